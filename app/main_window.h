@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/main_window_layout.h"
-#include "core/session.h"
+#include "results/session.h"
 #include "graphics/volume_time_plot.h"
 #include "results/table_texts.h"
 

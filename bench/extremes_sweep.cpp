@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/session.h"
+#include "results/session.h"
 
 using namespace pulmora;
 

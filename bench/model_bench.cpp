@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/session.h"
+#include "results/session.h"
 
 using namespace pulmora;
 

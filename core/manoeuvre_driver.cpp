@@ -7,7 +7,6 @@
 #include <numbers>
 
 #include "core/simulation_record.h"
-#include "results/indices.h"
 
 namespace pulmora {
 
@@ -373,10 +372,7 @@ RunSummary RunManoeuvre(RunHistory& history, ModelState& m, DriverState& d, int 
     if (d.forcedStage < kReturnToRest && status == 1) status = -1; // manoeuvre not completed
     if (modelFailed || m.failed) InitialiseModel(m);
     rec.runStatus = static_cast<float>(status);
-    if (status != 1)
-        std::fill(std::begin(rec.volumeCurve), std::end(rec.volumeCurve), 0.0f);
-    else
-        DeriveIndices(rec);
+    if (status != 1) std::fill(std::begin(rec.volumeCurve), std::end(rec.volumeCurve), 0.0f);
     double parts = m.VawL + m.VawR;
     for (int k = 0; k < kLobeCount; ++k) parts += m.V[k];
     m.Vtot = parts;

@@ -86,7 +86,8 @@ double displayValue(const ModelState& m, int displayVariable, int lungPart);
 // Records one examination into slot 1 with slot 0 as the reference. Slot 1 already holds
 // the run's parameters (copied from the ParameterSet) and cleared curves. A failed run is
 // recorded with its status and a zeroed volume curve; the model is then initialised again
-// (without touching the history's stored parameters).
+// (without touching the history's stored parameters). The indices are left to the caller:
+// they are read off the finished curves.
 RunSummary RunManoeuvre(RunHistory& history, ModelState& model, DriverState& driver,
                         int displayVariable, int lungPart, RunObserver* observer = nullptr);
 

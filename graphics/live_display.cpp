@@ -6,7 +6,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "core/session.h"
+#include "results/session.h"
 #include "graphics/volume_time_plot.h"
 #include "toolkit/message_box.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/session.h"
+#include "results/session.h"
 
 using namespace pulmora;
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/session.h"
+#include "results/session.h"
 #include "tools/sweep.h"
 
 using namespace pulmora;

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/session.h"
+#include "results/session.h"
 #include "files/simulation_file.h"
 #include "tools/sim_options.h"
 #include "tools/sweep.h"

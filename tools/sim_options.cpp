@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/parameter_set.h"
-#include "core/session.h"
+#include "results/session.h"
 
 namespace pulmora {
 

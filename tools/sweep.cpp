@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "core/session.h"
+#include "results/session.h"
 
 namespace pulmora {
 

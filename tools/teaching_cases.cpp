@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/session.h"
+#include "results/session.h"
 #include "core/simulation_record.h"
 
 namespace pulmora {

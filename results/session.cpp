@@ -1,6 +1,7 @@
-#include "core/session.h"
+#include "results/session.h"
 
 #include "results/history_commands.h"
+#include "results/indices.h"
 
 namespace pulmora {
 
@@ -23,6 +24,8 @@ RunSummary PerformRun(Session& session, RunObserver* observer) {
     const RunSummary summary =
         RunManoeuvre(history, session.model, session.driver, session.parameters.displayVariable,
                      session.parameters.selectedLungPart, observer);
+    // The indices are read off the recorded curves, so only a completed run has them.
+    if (summary.status == 1) DeriveIndices(history.slot(1));
     AddRun(history, *session.previousNewest);
     return summary;
 }

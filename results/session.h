@@ -28,7 +28,8 @@ struct Session {
 void StartSession(Session& session);
 
 // The simulation part of "START": slot 1 is saved, cleared and given the parameter set, the
-// examination is recorded into it, and the history moves down with the new run selected.
+// examination is recorded into it with its indices, and the history moves down with the new
+// run selected.
 RunSummary PerformRun(Session& session, RunObserver* observer = nullptr);
 
 } // namespace pulmora
