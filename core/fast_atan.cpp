@@ -566,8 +566,12 @@ struct PairLanes {
         return x > y ? x : y;
 #endif
     }
-    static F belowHuge(F a) { return less(splat(kHuge), a); }
-    static F nodeRange(F a) { return less(greater(a, splat(kBelowNodes)), splat(kAboveNodes)); }
+    static F belowHuge(F a) {
+        return less(splat(kHuge), a);
+    }
+    static F nodeRange(F a) {
+        return less(greater(a, splat(kBelowNodes)), splat(kAboveNodes));
+    }
     static void nodes(U clampedBits, F& num, F& den, F& hi, F& lo) {
         const Node& n0 = nodeFor(clampedBits[0]);
         const Node& n1 = nodeFor(clampedBits[1]);
@@ -623,7 +627,9 @@ template <class L> inline typename L::F atanKernel(typename L::F x) {
 
 } // namespace
 
-double accurateAtan(double x) { return atanKernel<ScalarLanes>(x); }
+double accurateAtan(double x) {
+    return atanKernel<ScalarLanes>(x);
+}
 
 void accurateAtanBatch(const double* args, double* values, int count) {
     int k = 0;
@@ -647,7 +653,8 @@ void accurateAtanBatch(const double* args, double* values, int count) {
         values[k + 1] = y[1];
     }
 #endif
-    for (; k < count; ++k) values[k] = atanKernel<ScalarLanes>(args[k]);
+    for (; k < count; ++k)
+        values[k] = atanKernel<ScalarLanes>(args[k]);
 }
 
 } // namespace pulmora
