@@ -61,8 +61,8 @@ struct MusclePressures {
     double Pexp = kNorm.expiratoryPressure;   // maximal expiratory muscle pressure, kPa
     double Pinsp = kNorm.inspiratoryPressure; // maximal inspiratory muscle pressure, kPa (< 0)
     double rate = kNorm.pressureRiseRate;     // rise of the forced-expiration pressure, kPa/s
-    double endFlow = kNorm.endExpiratoryFlow; // mouth airflow below which the forced
-                                              // expiration ends, l/s
+    double endFlow = kNorm.endExpiratoryFlow; // emptying rate of the lungs below which the
+                                              // forced expiration ends, l/s
 };
 
 struct ModelState {
