@@ -338,6 +338,14 @@ void BeginTransition(ModelState& m) {
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The step is compiled for plain x86-64, so its arithmetic is SSE code on the low halves of the
+// vector registers. Code that ran before it with 256-bit AVX instructions and did not clear
+// the upper halves (libraries the window loads do this) leaves them dirty; until they are
+// cleared, every SSE instruction depends on, and merges into, the whole register. Clearing
+// them once per step costs a few cycles. BM_ModelStepAfterDirtyUpper (bench/model_bench.cpp)
+// measured it on a 2-core Xeon with AVX-512, release build, CPU time per step: 1.32 us at 2
+// sub-steps and 9.43 us at 15 after a dirty write, as without one (1.27 and 9.33 us); with the
+// clearing removed, 2.95 and 21.2 us, 2.3 times slower.
 __attribute__((target("avx"))) static void clearUpperVectorHalves() { __builtin_ia32_vzeroupper(); }
 #endif
 
