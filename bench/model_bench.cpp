@@ -50,6 +50,35 @@ void BM_ModelStep(benchmark::State& state) {
 }
 BENCHMARK(BM_ModelStep)->DenseRange(1, 7)->Unit(benchmark::kMicrosecond);
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same step after code that leaves the upper halves of the vector registers dirty, as AVX
+// code in the libraries the window loads does. ModelStep clears them first, so this should cost
+// what BM_ModelStep costs; without that, every SSE instruction of the step pays for the merge.
+void BM_ModelStepAfterDirtyUpper(benchmark::State& state) {
+    if (!__builtin_cpu_supports("avx")) {
+        state.SkipWithError("no AVX: the upper halves do not exist");
+        return;
+    }
+    ModelState m;
+    InitialiseModel(m);
+    const ModelState rest = m;
+    int steps = 0;
+    for (auto _ : state) {
+        m.integrationClass = static_cast<int>(state.range(0));
+        // A 256-bit write (all ones into ymm15) leaves the upper halves dirty.
+        asm volatile("vcmpps $15, %%ymm15, %%ymm15, %%ymm15" ::: "xmm15");
+        ModelStep(m);
+        if (++steps == 1000) {
+            state.PauseTiming();
+            m = rest;
+            steps = 0;
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_ModelStepAfterDirtyUpper)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+#endif
+
 void BM_SolveLobeFlows(benchmark::State& state) {
     ModelState m;
     InitialiseModel(m); // alveolar pressures, resistances of a patient at rest

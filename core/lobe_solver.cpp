@@ -37,7 +37,12 @@ struct Lanes {
     }
 };
 
-// The arctangents of one stage: independent, so they pipeline.
+// Below this lobe airflow, l/s, the effective resistance of the intermediate bronchus (a
+// pressure drop over the flow) is not updated: the quotient would mean nothing.
+constexpr double kMinFlowForResistance = 0.001;
+
+// The arctangents of one stage: independent, so they pipeline. A lane needs at most three (c,
+// and f at both ends of its bracket), and a call has two lanes per lobe (update and probe).
 struct AtanBatch {
     double args[3 * 2 * kLobeCount];
     double values[3 * 2 * kLobeCount];
@@ -200,7 +205,7 @@ SolverResult finishCall(const Lanes<L>& ln, int first, SolverMode mode, const So
             return result;
         }
         out.flow[i] = flow;
-        if (mode == SolverMode::Update && std::fabs(flow) > 0.001)
+        if (mode == SolverMode::Update && std::fabs(flow) > kMinFlowForResistance)
             out.effectiveR[i] = (ln.Pd[j] - ln.Palv[j]) / flow - ln.Rp[j];
     }
     return result;

@@ -14,6 +14,119 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
+// The examination's clock, in seconds since the run started. Settling: the patient, left held
+// at full inspiration by InitialiseModel, is held a little longer, released along a half cosine
+// and left at rest, where the functional residual capacity is taken.
+constexpr double kHoldEnd = 0.5;      // the held inspiration is kept, in the finest class
+constexpr double kReleaseStart = 1.0; // the muscles release from here ...
+constexpr double kReleaseTime = 2.0;  // ... along a half cosine of this length, s
+constexpr double kReleaseEnd = 3.0;   // at rest from here; FRC and the relaxed lobes recorded
+constexpr double kTidalStart = 6.0;   // three seconds at rest, then tidal breathing begins
+
+// Tidal breathing. A breath is inspired until its volume exceeds a base plus a part that grows
+// with the length of the previous breath; the inspiratory pressure deepens while the volume
+// stalls and eases while it rises.
+constexpr int kFirstRecordedBreath = 4;   // the volume-time curve starts with this breath ...
+constexpr int kManoeuvreBreath = 7;       // ... and the forced manoeuvre takes breath 7's place
+constexpr double kTidalVolumeBase = 0.36; // l above the volume at the breath's start
+constexpr double kTidalVolumePerSecond = 0.15;    // l per s of the last breath, per unit size Z
+constexpr double kStallVolume = 0.001;            // l per ms: a smaller rise counts as stalled
+constexpr double kPressureStepIncrease = 0.00001; // kPa per ms, added to the step when stalled
+constexpr double kPressureStepDecrease = 0.0002;  // kPa per ms, taken off while it rises
+constexpr double kShortExpiration = 1.0;          // s: after a shorter expiration ...
+constexpr int kSlowReleaseDivisor = 2000;         // ... the next release starts this slowly, else
+                                          // kNormalReleaseDivisor; it then falls by 1 per ms
+constexpr double kDeepestTidalPressure = -3.0; // kPa: a patient who needs more to reach the
+                                               // tidal volume cannot breathe (status 0)
+constexpr double kTidalReleaseFactor = 3.5;    // the release per ms: 3.5 pressure steps / divisor
+constexpr double kBreathEndFlow = 0.2;         // l/s per unit size: an expiratory flow below it ...
+constexpr double kMinExpiration = 2.2; // ... at least this long after the inspiration, s, ends
+                                       // the breath
+
+// The forced manoeuvre, in seconds since its start (t0): a slow maximal expiration, a pause,
+// a maximal inspiration of holdTLC seconds, a pause at total lung capacity, the pressure rise
+// and the forced expiration. Everything after the maximal inspiration moves with holdTLC.
+constexpr double kSlowExpirationEnd = 5.0;       // the half cosine of the slow expiration lasts 5 s
+constexpr double kSlowExpirationTime = 5.0;      // its half cosine's length, s
+constexpr double kMinSlowExpiration = 1.5;       // pressed at least this long, s, then only while
+constexpr double kEmptyingFlow = 0.0005;         // the lungs still empty faster than this, l/s
+constexpr double kResume = 5.9;                  // the paused model runs again 0.1 s before ...
+constexpr double kMaximalInspirationStart = 6.0; // ... the maximal inspiration starts
+constexpr double kRiseStart = 7.0;               // a 1-s pause at TLC, then the pressure rise
+                                                 // starts (at 7 + holdTLC)
+constexpr double kLengthenFrom = 6.7;            // in the last 0.3 s of that pause the pause is
+constexpr double kStillInspiringFlow = 0.02;     // lengthened by 1 ms per ms while the patient
+constexpr double kMaxHoldTLC = 4.0;              // still breathes in faster than this, l/s, up to
+                                                 // a maximal inspiration of 4 s
+constexpr double kFev1At = 8.0;                  // FEV1: the volume 1 s after the pressure rise
+                                                 // starts (8 + holdTLC)
+constexpr int kRiseReleaseDivisor = 50;          // the release after the forced expiration starts
+                                                 // at this divisor
+// The forced expiration lasts from the end of the rise (T) at least kMinForced, then while the
+// lungs empty faster than the end flow, at most kMaxForced.
+constexpr double kMinForced = 1.5;  // s
+constexpr double kMaxForced = 25.0; // s
+// The return to rest: the muscle pressure falls back to the inspiratory one; the inspiration
+// that closes the loop ends the recording at this part of the way from FRC to TLC.
+constexpr double kReturnReleaseFactor = 10; // the fall per ms: 10 pressure steps / divisor
+constexpr double kLoopClosedShare = 0.97;
+
+// The end of a run: at most 110 s in all (the volume-time curve holds 100 s and recording
+// starts with breath 4), at most 30 s after the rise (25 s of forced expiration and the return
+// to rest). The run goes on at least 5 s after the rise, then until recording has stopped and
+// the mouth airflow has come to rest.
+constexpr double kMaxRunTime = 110;
+constexpr double kMaxAfterRise = 30;
+constexpr double kMinAfterRise = 5;
+constexpr double kRestFlow = 0.003; // l/s
+
+// Integration classes (kSubSteps): finer where the state changes fast or nears a limit.
+constexpr int kRestClass = 1;     // at rest, the end of a tidal expiration, the loop's end
+constexpr int kBreathClass = 2;   // tidal inspiration and the release after settling
+constexpr int kSlowClass = 3;     // muscle releases and the slow parts of the manoeuvre
+constexpr int kAirwayClass = 4;   // a collapsible airway nearly empty or overfilled
+constexpr int kForcedClass = 5;   // the pressure rise; a lobe near its closing or maximal volume
+constexpr int kLobeEdgeClass = 6; // a lobe very near its closing or maximal volume
+// The class's limits: the collapsible airway's volume over its nominal one, and the distance of
+// a lobe's volume from its closing volume (l) or its share of its maximal volume.
+constexpr double kAirwayNearlyEmpty = 0.03;
+constexpr double kAirwayOverfilled = 5;
+constexpr double kNearClosing = 0.05;
+constexpr double kNearMaximal = 0.9;
+constexpr double kVeryNearClosing = 0.005;
+constexpr double kVeryNearMaximal = 0.95;
+
+// The run clock is shown when the model time in ms is a multiple of |910 - 12 sub-steps|: the
+// finer classes up to 50 sub-steps show it more often.
+constexpr int kClockBasePeriod = 910;
+constexpr int kClockPeriodPerSubStep = 12;
+constexpr double kMsPerSecond = 1000;
+
+// The volume-time curve takes a sample every 100 ms.
+constexpr int kVolumeTimePeriod = 100;
+
+// The flow-volume loop's sampling periods, ms: coarse while the lungs fill, fine from the start
+// of the pressure rise until 1 s after its end, where the flow changes fastest, then medium.
+constexpr int kInspirationSamplePeriod = 60;
+constexpr int kForcedSamplePeriod = 2;
+constexpr int kTailSamplePeriod = 30;
+constexpr double kFineSamplingAfterRise = 1; // s
+// The first three loop samples are stored as they are; later ones are smoothed.
+constexpr int kUnsmoothedSamples = 3;
+
+// A resistance is shown on the loop's flow axis as -R / 10, on the expiratory side.
+constexpr double kResistanceScale = -0.1;
+// An intermediate resistance is shown only when all the part's lobes have airflow above this,
+// l/s, it is below kMaxShownResistance (kPa s/l, after scaling) and the mouth airflow is above
+// kMinMouthFlow, l/s: near zero flow the quotient means nothing.
+constexpr double kMinLobeFlow = 0.002;
+constexpr double kMaxShownResistance = 249;
+constexpr double kMinMouthFlow = 0.005;
+
+// The functional residual capacity until it is measured at rest (from kReleaseEnd); a run that
+// ends before then keeps it.
+constexpr float kFrcNotYetMeasured = 100.0f;
+
 // Volume factor of the muscle pressure: the muscles lose force as the chest approaches its
 // minimal volume. Between half the minimal volume and the minimal volume the radicand is
 // negative; the muscles then have no force at all.
@@ -52,26 +165,26 @@ double limitedAirflow(const ModelState& m, int lungPart) {
 double intermediateResistance(const ModelState& m, int lungPart) {
     const LobeRange r = lobesOf(lungPart);
     for (int i = r.first; i <= r.last; ++i)
-        if (!(std::fabs(m.F[i]) > 0.002)) return 0;
+        if (!(std::fabs(m.F[i]) > kMinLobeFlow)) return 0;
     double value;
     if (r.first == r.last) {
-        value = -0.1 * m.Rint[r.first];
+        value = kResistanceScale * m.Rint[r.first];
     } else {
         double g = 0;
         for (int i = r.first; i <= r.last; ++i) g += 1 / m.Rint[i];
-        value = -0.1 / g;
+        value = kResistanceScale / g;
     }
     // A near-closed bronchus or an airflow near zero gives no meaningful resistance.
-    if (std::fabs(value) > 249 || std::fabs(m.Q0) < 0.005) return 0;
+    if (std::fabs(value) > kMaxShownResistance || std::fabs(m.Q0) < kMinMouthFlow) return 0;
     return value;
 }
 
 double peripheralResistance(const ModelState& m, int lungPart) {
     const LobeRange r = lobesOf(lungPart);
-    if (r.first == r.last) return -0.1 * m.Rp[r.first];
+    if (r.first == r.last) return kResistanceScale * m.Rp[r.first];
     double g = 0;
     for (int i = r.first; i <= r.last; ++i) g += 1 / m.Rp[i];
-    return -0.1 / g;
+    return kResistanceScale / g;
 }
 
 // Percentages from a damaged file (zero, negative, NaN, infinite) give targets no patient can
@@ -90,13 +203,15 @@ bool targetsPlausible(const ModelState& m, const MusclePressures& mp) {
 } // namespace
 
 bool loopSampleDue(double t, int msRec, double riseStart, double riseEnd) {
-    return (t < riseStart && msRec % 60 == 0) || (t > riseEnd + 1 && msRec % 30 == 0) ||
-           (t > riseStart && t < riseEnd + 1 && msRec % 2 == 0);
+    return (t < riseStart && msRec % kInspirationSamplePeriod == 0) ||
+           (t > riseEnd + kFineSamplingAfterRise && msRec % kTailSamplePeriod == 0) ||
+           (t > riseStart && t < riseEnd + kFineSamplingAfterRise &&
+            msRec % kForcedSamplePeriod == 0);
 }
 
 void storeLoopFlow(float* flowCurve, int n, double value) {
     flowCurve[n - 1] = static_cast<float>(value);
-    if (n > 3)
+    if (n > kUnsmoothedSamples)
         flowCurve[n - 1] =
             static_cast<float>((double{flowCurve[n - 2]} + double{flowCurve[n - 1]}) / 2);
 }
@@ -104,18 +219,22 @@ void storeLoopFlow(float* flowCurve, int n, double value) {
 double displayValue(const ModelState& m, int displayVariable, int lungPart) {
     assert(isLungPart(lungPart) && "lung part code must be -2 ... 5");
     switch (displayVariable) {
-    case 2: {
+    case kDisplayLungAirflow: {
         const LobeRange r = lobesOf(lungPart);
         double sum = 0;
         for (int i = r.first; i <= r.last; ++i) sum += m.F[i];
         return sum;
     }
-    case 3: return limitedAirflow(m, lungPart);
-    case 4: return intermediateResistance(m, lungPart);
-    case 5: return peripheralResistance(m, lungPart);
-    case 6: return lungPart >= 1 ? -m.PplLobe[lungPart - 1] : -m.Ppl;
+    case kDisplayLimitedAirflow:
+        return limitedAirflow(m, lungPart);
+    case kDisplayIntermediateR:
+        return intermediateResistance(m, lungPart);
+    case kDisplayPeripheralR:
+        return peripheralResistance(m, lungPart);
+    case kDisplayPleuralPressure:
+        return lungPart >= kLeftUpperLobe ? -m.PplLobe[lungPart - kLeftUpperLobe] : -m.Ppl;
     default:
-        assert(displayVariable == 1 && "DisplayVariable codes are 1 ... 6");
+        assert(displayVariable == kDisplayTotalAirflow && "DisplayVariable codes are 1 ... 6");
         switch (lungPart) {
         case kBothLungs: return m.Q0;
         case kLeftLung: return m.QL;
@@ -129,13 +248,13 @@ RunSummary RunManoeuvre(RunHistory& history, ModelState& m, DriverState& d, int 
                         int lungPart, RunObserver* observer) {
     static RunObserver silent;
     RunObserver& view = observer ? *observer : silent;
-    SimulationRecord& rec = history.slot(1);
+    SimulationRecord& rec = history.slot(kNewestRunSlot);
     const std::uint64_t evaluationsBefore = m.evaluations;
 
     // Setup.
     rec.fev1 = rec.flowAtFev1 = rec.fvc = rec.fev1PercentFvc = rec.pef = 0;
     rec.mef75 = rec.mef50 = rec.mef25 = rec.erv = rec.tlc = rec.fet = 0;
-    rec.frc = 100.0f;
+    rec.frc = kFrcNotYetMeasured;
     for (int n = 1; n < kLobeTableRows; ++n) {
         rec.volumeCurve[n - 1] = 0;
         for (int k = 0; k < kLobeCount; ++k) {
@@ -144,13 +263,13 @@ RunSummary RunManoeuvre(RunHistory& history, ModelState& m, DriverState& d, int 
         }
     }
     rec.displayVariableCode = static_cast<float>(displayVariable);
-    d.muscles = SetParameterTargets(m, history.slot(0), rec);
+    d.muscles = SetParameterTargets(m, history.slot(kReferenceSlot), rec);
     const double Pexp = d.muscles.Pexp, Pinsp = d.muscles.Pinsp;
     const double endFlow = d.muscles.endFlow;
     d.riseTime = (Pexp - Pinsp) / d.muscles.rate;
     BeginTransition(m);
-    d.inspStep = 0.001;
-    d.holdTLC = 1.0;
+    d.inspStep = kTidalPressureStep;
+    d.holdTLC = kStartHoldTLC;
     m.t = 0;
     d.tRecStart = 0;
     d.forcedWin = false;
@@ -160,19 +279,19 @@ RunSummary RunManoeuvre(RunHistory& history, ModelState& m, DriverState& d, int 
     d.nSamp = 0;
     d.breaths = 1;
     d.modelOn = true;
-    int status = 1;
+    int status = kRunCompleted;
     bool modelFailed = false;
     if (!targetsPlausible(m, d.muscles)) {
-        status = -1;
+        status = kRunFailed;
         modelFailed = true;
     }
-    d.inspDur = 0.2;
-    d.expDur = 0.3;
+    d.inspDur = kStartInspDur;
+    d.expDur = kStartExpDur;
     d.forcedStage = kBeforeForced;
 
     // The manoeuvre's windows move with holdTLC, so they are read afresh at each use.
     auto t0 = [&] { return d.tCycle; };
-    auto T = [&] { return d.tCycle + 7 + d.holdTLC + d.riseTime; };
+    auto T = [&] { return d.tCycle + kRiseStart + d.holdTLC + d.riseTime; };
     double& target = m.Pmus.target;
     int cls = m.integrationClass;
 
@@ -180,16 +299,16 @@ RunSummary RunManoeuvre(RunHistory& history, ModelState& m, DriverState& d, int 
         const double t = m.t;
 
         // 1. Muscle pressure and integration class.
-        if (t < 0.5) {
-            cls = 7;
+        if (t < kHoldEnd) {
+            cls = kFinestClass;
             target = Pinsp;
-        } else if (t < 1) {
-            cls = 3;
-        } else if (t < 3) {
-            cls = 2;
-            target = (std::cos((t - 1) * kPi / 2) + 1) * 0.5 * Pinsp;
-        } else if (t < 6) {
-            cls = 1;
+        } else if (t < kReleaseStart) {
+            cls = kSlowClass;
+        } else if (t < kReleaseEnd) {
+            cls = kBreathClass;
+            target = (std::cos((t - kReleaseStart) * kPi / kReleaseTime) + 1) * 0.5 * Pinsp;
+        } else if (t < kTidalStart) {
+            cls = kRestClass;
             d.breaths = 1;
             rec.frc = static_cast<float>(m.Vtot);
             d.VbreathStart = m.Vtot;
@@ -200,43 +319,46 @@ RunSummary RunManoeuvre(RunHistory& history, ModelState& m, DriverState& d, int 
                 rec.lobePeripheralR[0][k] = static_cast<float>(m.Rp[k]);
                 rec.lobeVolume[0][k] = static_cast<float>(m.V[k]);
             }
-        } else if (d.breaths < 7) {
+        } else if (d.breaths < kManoeuvreBreath) {
             // Tidal breathing.
             if (d.inspiring) {
-                if (m.Vtot - (0.36 + d.VbreathStart) >= 0.15 * m.Z * (d.inspDur + d.expDur)) {
+                if (m.Vtot - (kTidalVolumeBase + d.VbreathStart) >=
+                    kTidalVolumePerSecond * m.Z * (d.inspDur + d.expDur)) {
                     d.inspDur = t - d.tCycle;
                     d.inspiring = false;
                 } else {
-                    if (m.Vtot - d.Vcheck < 0.001)
-                        d.inspStep = d.inspStep + 0.00001;
+                    if (m.Vtot - d.Vcheck < kStallVolume)
+                        d.inspStep = d.inspStep + kPressureStepIncrease;
                     else
-                        d.inspStep = d.inspStep - 0.0002;
+                        d.inspStep = d.inspStep - kPressureStepDecrease;
                     d.Vcheck = m.Vtot;
-                    cls = 2;
-                    d.relaxDiv = d.expDur < 1.0 ? 2000 : 100;
+                    cls = kBreathClass;
+                    d.relaxDiv =
+                        d.expDur < kShortExpiration ? kSlowReleaseDivisor : kNormalReleaseDivisor;
                     // The patient cannot reach the tidal volume. A model that already failed
                     // stays a failure: its frozen volume would otherwise read as "dead".
-                    if (target <= -3.0) {
-                        if (status == 1) status = 0;
+                    if (target <= kDeepestTidalPressure) {
+                        if (status == kRunCompleted) status = kTidalBreathingFailed;
                     } else
                         target = target - d.inspStep;
                 }
             } else {
-                d.inspStep = 0.001;
+                d.inspStep = kTidalPressureStep;
                 if (target < 0) {
                     if (d.relaxDiv > 1) d.relaxDiv -= 1;
-                    cls = 3;
-                    target = target + 3.5 * d.inspStep / d.relaxDiv;
+                    cls = kSlowClass;
+                    target = target + kTidalReleaseFactor * d.inspStep / d.relaxDiv;
                 } else {
-                    cls = 1;
-                    if (-m.Q0 < 0.2 * m.Z && t >= d.tCycle + d.inspDur + 2.2) {
+                    cls = kRestClass;
+                    if (-m.Q0 < kBreathEndFlow * m.Z &&
+                        t >= d.tCycle + d.inspDur + kMinExpiration) {
                         d.expDur = t - (d.tCycle + d.inspDur);
                         d.tCycle = t;
                         d.breaths += 1;
-                        cls = 2;
+                        cls = kBreathClass;
                         d.VbreathStart = m.Vtot;
                         d.inspiring = true;
-                        if (d.breaths == 4) {
+                        if (d.breaths == kFirstRecordedBreath) {
                             d.recording = true;
                             if (d.tRecStart == 0) d.tRecStart = t;
                         }
@@ -245,38 +367,42 @@ RunSummary RunManoeuvre(RunHistory& history, ModelState& m, DriverState& d, int 
             }
         } else {
             // The forced manoeuvre.
-            cls = 3;
+            cls = kSlowClass;
             d.forcedStage = kSlowExpiration;
-            if (t < t0() + 5) {
-                if (t < t0() + 1.5 || std::fabs(m.dVtot) >= 0.0005)
-                    target = (1 - std::cos((t - t0()) * kPi / 5)) * 0.5 * Pexp;
+            if (t < t0() + kSlowExpirationEnd) {
+                if (t < t0() + kMinSlowExpiration || std::fabs(m.dVtot) >= kEmptyingFlow)
+                    target = (1 - std::cos((t - t0()) * kPi / kSlowExpirationTime)) * 0.5 * Pexp;
                 else
                     d.modelOn = false; // the lungs have stopped emptying
                 target = target * volumeFactor(m.Vtot, m.VminCw.current);
                 d.Phold = m.Pmus.current;
-            } else if (t < t0() + 5.9) {
+            } else if (t < t0() + kResume) {
                 // pause
-            } else if (t < t0() + 6) {
+            } else if (t < t0() + kMaximalInspirationStart) {
                 d.modelOn = true;
-            } else if (t < t0() + 6 + d.holdTLC) {
+            } else if (t < t0() + kMaximalInspirationStart + d.holdTLC) {
                 d.forcedStage = kMaximalInspiration;
-                target = d.Phold +
-                         (Pinsp - d.Phold) * (1 - std::cos((t - t0() - 6) * kPi / d.holdTLC)) / 2;
+                target =
+                    d.Phold +
+                    (Pinsp - d.Phold) *
+                        (1 - std::cos((t - t0() - kMaximalInspirationStart) * kPi / d.holdTLC)) / 2;
                 d.forcedWin = true;
                 if (m.Vtot > rec.tlc) rec.tlc = static_cast<float>(m.Vtot);
-            } else if (t < t0() + 7 + d.holdTLC) {
+            } else if (t < t0() + kRiseStart + d.holdTLC) {
                 // Pause at total lung capacity, lengthened while the patient still breathes in.
-                if (t > t0() + 6.7 + d.holdTLC && m.dVtot > 0.02 && d.holdTLC < 4.0)
-                    d.holdTLC = d.holdTLC + 0.001;
+                if (t > t0() + kLengthenFrom + d.holdTLC && m.dVtot > kStillInspiringFlow &&
+                    d.holdTLC < kMaxHoldTLC)
+                    d.holdTLC = d.holdTLC + kStepSeconds;
                 if (m.Vtot > rec.tlc) rec.tlc = static_cast<float>(m.Vtot);
             } else if (t < T()) {
                 d.forcedStage = kPressureRise;
-                const double phase = (t - (t0() + 7 + d.holdTLC)) * kPi / d.riseTime;
+                const double phase = (t - (t0() + kRiseStart + d.holdTLC)) * kPi / d.riseTime;
                 target = (Pinsp + (Pexp - Pinsp) * (1 - std::cos(phase)) / 2) *
                          volumeFactor(m.Vtot, m.VminCw.current);
-                cls = 5;
-                d.relaxDiv = 50;
-            } else if (d.forcedWin && t < T() + 25 && (t < T() + 1.5 || -m.dVtot > endFlow)) {
+                cls = kForcedClass;
+                d.relaxDiv = kRiseReleaseDivisor;
+            } else if (d.forcedWin && t < T() + kMaxForced &&
+                       (t < T() + kMinForced || -m.dVtot > endFlow)) {
                 d.forcedStage = kForcedExpiration;
                 target = Pexp * volumeFactor(m.Vtot, m.VminCw.current);
             } else {
@@ -284,68 +410,73 @@ RunSummary RunManoeuvre(RunHistory& history, ModelState& m, DriverState& d, int 
                 d.forcedWin = false;
                 if (d.relaxDiv > 1) d.relaxDiv -= 1;
                 if (target > Pinsp) {
-                    target = target - 10 * d.inspStep / d.relaxDiv;
-                } else if (m.Vtot > rec.frc + 0.97 * (rec.tlc - rec.frc)) {
-                    cls = 1;
+                    target = target - kReturnReleaseFactor * d.inspStep / d.relaxDiv;
+                } else if (m.Vtot > rec.frc + kLoopClosedShare * (rec.tlc - rec.frc)) {
+                    cls = kRestClass;
                     d.recording = false;
                 } else if (m.Vtot > rec.frc) {
-                    cls = 3;
+                    cls = kSlowClass;
                 }
             }
         }
 
         // 2. Where the state is stiff, more sub-steps.
-        if (m.mainTransition) cls = 7;
-        if (cls < 4) {
+        if (m.mainTransition) cls = kFinestClass;
+        if (cls < kAirwayClass) {
             const double rL = m.VawL / m.VnomL.current, rR = m.VawR / m.VnomR.current;
-            if (rL < 0.03 || rR < 0.03 || rL > 5 || rR > 5) cls = 4;
+            if (rL < kAirwayNearlyEmpty || rR < kAirwayNearlyEmpty || rL > kAirwayOverfilled ||
+                rR > kAirwayOverfilled)
+                cls = kAirwayClass;
         }
         for (int k = 0; k < kLobeCount; ++k)
-            if (m.W.current[k] + 0.05 > m.V[k] || m.V[k] / m.Vmax.current[k] > 0.9) cls = 5;
+            if (m.W.current[k] + kNearClosing > m.V[k] || m.V[k] / m.Vmax.current[k] > kNearMaximal)
+                cls = kForcedClass;
         for (int k = 0; k < kLobeCount; ++k)
-            if (m.W.current[k] + 0.005 > m.V[k] || m.V[k] / m.Vmax.current[k] > 0.95) cls = 6;
+            if (m.W.current[k] + kVeryNearClosing > m.V[k] ||
+                m.V[k] / m.Vmax.current[k] > kVeryNearMaximal)
+                cls = kLobeEdgeClass;
         m.integrationClass = cls;
 
         // 3. Advance.
-        if (d.modelOn && status == 1) {
+        if (d.modelOn && status == kRunCompleted) {
             ModelStep(m);
             if (m.failed) {
-                status = -1;
+                status = kRunFailed;
                 modelFailed = true;
                 if (m.beepOnFailure) view.Beep();
             }
         } else {
-            m.t = m.t + 0.001;
+            m.t = m.t + kStepSeconds;
         }
 
         // 4. The live clock, at a period that depends on the class.
-        const double ms = std::nearbyint(1000 * m.t);
-        const int period = std::abs(910 - 12 * subStepsOf(cls));
+        const double ms = std::nearbyint(kMsPerSecond * m.t);
+        const int period = std::abs(kClockBasePeriod - kClockPeriodPerSubStep * subStepsOf(cls));
         if (std::fmod(ms, period) == 0 && (d.recording || d.tRecStart == 0))
             view.ShowRunClock(m.t - d.tRecStart);
 
         // 5. Recording.
-        if (d.recording && status == 1) {
+        if (d.recording && status == kRunCompleted) {
             const double tn = m.t;
             d.msRec += 1;
-            if (d.msRec % 100 == 0) {
-                const int k = d.msRec / 100;
+            if (d.msRec % kVolumeTimePeriod == 0) {
+                const int k = d.msRec / kVolumeTimePeriod;
                 if (k <= kVolumeTimeSamples) {
-                    rec.vtTime[k - 1] = static_cast<float>(d.msRec / 1000.0);
+                    rec.vtTime[k - 1] = static_cast<float>(d.msRec / kMsPerSecond);
                     rec.vtVolume[k - 1] = static_cast<float>(m.Vtot);
                     view.ShowLiveStep(m, rec, k);
                 }
             }
-            if (d.forcedWin && tn > t0() + 8 + d.holdTLC && rec.fev1 == 0) {
+            if (d.forcedWin && tn > t0() + kFev1At + d.holdTLC && rec.fev1 == 0) {
                 rec.fev1 = static_cast<float>(m.Vtot);
                 rec.flowAtFev1 = static_cast<float>(m.Q0);
             }
             const double sample = displayValue(m, displayVariable, lungPart);
             if (d.forcedWin) {
-                if (m.Q0 < 0) rec.fet = static_cast<float>(rec.fet + 0.001);
-                if (loopSampleDue(tn, d.msRec, t0() + 7 + d.holdTLC, T())) {
+                if (m.Q0 < 0) rec.fet = static_cast<float>(rec.fet + kStepSeconds);
+                if (loopSampleDue(tn, d.msRec, t0() + kRiseStart + d.holdTLC, T())) {
                     if (d.nSamp >= kFlowVolumeUsable) {
-                        status = -1;
+                        status = kRunFailed;
                     } else {
                         const int n = ++d.nSamp;
                         storeLoopFlow(rec.flowCurve, n, sample);
@@ -363,23 +494,25 @@ RunSummary RunManoeuvre(RunHistory& history, ModelState& m, DriverState& d, int 
                 }
             }
         }
-    } while (m.t <= 110 && m.t <= T() + 30 &&
-             (m.t <= T() + 5 || d.recording || std::fabs(m.Q0) >= 0.003));
+    } while (m.t <= kMaxRunTime && m.t <= T() + kMaxAfterRise &&
+             (m.t <= T() + kMinAfterRise || d.recording || std::fabs(m.Q0) >= kRestFlow));
 
     // End of run.
     RunSummary summary;
     summary.endTime = m.t;
-    if (d.forcedStage < kReturnToRest && status == 1) status = -1; // manoeuvre not completed
+    if (d.forcedStage < kReturnToRest && status == kRunCompleted)
+        status = kRunFailed; // manoeuvre not completed
     if (modelFailed || m.failed) InitialiseModel(m);
     rec.runStatus = static_cast<float>(status);
-    if (status != 1) std::fill(std::begin(rec.volumeCurve), std::end(rec.volumeCurve), 0.0f);
+    if (status != kRunCompleted)
+        std::fill(std::begin(rec.volumeCurve), std::end(rec.volumeCurve), 0.0f);
     double parts = m.VawL + m.VawR;
     for (int k = 0; k < kLobeCount; ++k) parts += m.V[k];
     m.Vtot = parts;
 
     summary.status = status;
     summary.flowVolumeSamples = d.nSamp;
-    summary.volumeTimeSamples = std::min(d.msRec / 100, kVolumeTimeSamples);
+    summary.volumeTimeSamples = std::min(d.msRec / kVolumeTimePeriod, kVolumeTimeSamples);
     summary.modelFailed = modelFailed;
     summary.evaluations = m.evaluations - evaluationsBefore;
     return summary;

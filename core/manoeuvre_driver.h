@@ -22,28 +22,47 @@ enum ForcedStage : int {
     kReturnToRest = 8,
 };
 
+// What a run records as its runStatus.
+enum RunStatus : int {
+    kRunFailed = -1,           // the model failed, or the manoeuvre was not completed
+    kTidalBreathingFailed = 0, // the patient could not reach the tidal volume ("dead")
+    kRunCompleted = 1,
+};
+
+// Starting values of the driver's state, which every run's setup restores.
+constexpr double kTidalPressureStep = 0.001; // per-ms change of the tidal inspiratory muscle
+                                             // pressure at a breath's start, kPa; also the
+                                             // step of the pressure releases
+constexpr double kStartInspDur = 0.2;      // s; with kStartExpDur, the first breath's tidal volume
+constexpr double kStartExpDur = 0.3;       // s  is taken as after a breath of 0.5 s
+constexpr double kStartHoldTLC = 1.0;      // length of the maximal inspiration ramp, s, before the
+                                           // pause at TLC lengthens it
+constexpr int kNormalReleaseDivisor = 100; // divisor of the pressure release after a tidal
+                                           // inspiration (after a short expiration: 2000)
+
 // Driver state, kept between runs like the model's; each run starts with the values of its
 // setup, the rest carry over.
 struct DriverState {
-    double tCycle = 0;       // start of the current breath; from breath 7 on, of the manoeuvre, s
-    int breaths = 1;         // number of the current breath; the manoeuvre begins at 7
-    bool inspiring = false;  // tidal breathing: the patient breathes in
-    double inspStep = 0.001; // per-ms change of the tidal inspiratory muscle pressure, kPa
-    double Vcheck = 0;       // total volume one ms earlier during a tidal inspiration, l
-    double VbreathStart = 0; // total volume at the start of the current breath, l
-    double inspDur = 0.2;    // duration of the last tidal inspiration, s
-    double expDur = 0.3;     // duration of the last tidal expiration, s
-    int relaxDiv = 100;      // divisor that makes the pressure releases accelerate
-    double Phold = 0;        // muscle pressure at the end of the slow maximal expiration, kPa
-    double holdTLC = 1.0;    // length of the maximal inspiration ramp, s
-    double riseTime = 0;     // duration of the pressure rise of the forced expiration, s
-    MusclePressures muscles; // this run's maximal pressures, rate and end-expiratory flow
-    bool modelOn = true;     // false while the model is paused (the clock still runs)
-    bool recording = false;  // the volume-time curve is recorded
-    bool forcedWin = false;  // maximal inspiration to end of forced expiration: loop sampled
-    double tRecStart = 0;    // time recording started, s (0 = not yet)
-    int msRec = 0;           // milliseconds recorded so far
-    int nSamp = 0;           // flow-volume samples stored so far
+    double tCycle = 0;      // start of the current breath; from breath 7 on, of the manoeuvre, s
+    int breaths = 1;        // number of the current breath; the manoeuvre begins at 7
+    bool inspiring = false; // tidal breathing: the patient breathes in
+    double inspStep = kTidalPressureStep; // per-ms change of the tidal inspiratory muscle
+                                          // pressure, kPa
+    double Vcheck = 0;              // total volume one ms earlier during a tidal inspiration, l
+    double VbreathStart = 0;        // total volume at the start of the current breath, l
+    double inspDur = kStartInspDur; // duration of the last tidal inspiration, s
+    double expDur = kStartExpDur;   // duration of the last tidal expiration, s
+    int relaxDiv = kNormalReleaseDivisor; // divisor that makes the pressure releases accelerate
+    double Phold = 0; // muscle pressure at the end of the slow maximal expiration, kPa
+    double holdTLC = kStartHoldTLC; // length of the maximal inspiration ramp, s
+    double riseTime = 0;            // duration of the pressure rise of the forced expiration, s
+    MusclePressures muscles;        // this run's maximal pressures, rate and end-expiratory flow
+    bool modelOn = true;            // false while the model is paused (the clock still runs)
+    bool recording = false;         // the volume-time curve is recorded
+    bool forcedWin = false;         // maximal inspiration to end of forced expiration: loop sampled
+    double tRecStart = 0;           // time recording started, s (0 = not yet)
+    int msRec = 0;                  // milliseconds recorded so far
+    int nSamp = 0;                  // flow-volume samples stored so far
     int forcedStage = kBeforeForced; // ForcedStage reached in the current millisecond
 };
 
@@ -63,7 +82,7 @@ public:
 };
 
 struct RunSummary {
-    int status = 1;             // the stored runStatus: 1, 0 or -1
+    int status = kRunCompleted; // the stored runStatus: RunStatus 1, 0 or -1
     int flowVolumeSamples = 0;  // loop samples the driver stored (the loop is zeroed on failure)
     int volumeTimeSamples = 0;  // volume-time samples stored
     double endTime = 0;         // model time when the loop ended, s
@@ -80,14 +99,14 @@ bool loopSampleDue(double t, int msRec, double riseStart, double riseEnd);
 // averaged with the one stored before it.
 void storeLoopFlow(float* flowCurve, int n, double value);
 
-// The value the loop records for a DisplayVariable (1 ... 6) and a lung part (-2 ... 5).
+// The value the loop records for a DisplayVariableCode (1 ... 6) and a lung part (-2 ... 5).
 double displayValue(const ModelState& m, int displayVariable, int lungPart);
 
-// Records one examination into slot 1 with slot 0 as the reference. Slot 1 already holds
-// the run's parameters (copied from the ParameterSet) and cleared curves. A failed run is
-// recorded with its status and a zeroed volume curve; the model is then initialised again
-// (without touching the history's stored parameters). The indices are left to the caller:
-// they are read off the finished curves.
+// Records one examination into slot 1 (kNewestRunSlot) with slot 0 (kReferenceSlot) as the
+// reference. Slot 1 already holds the run's parameters (copied from the ParameterSet) and
+// cleared curves. A failed run is recorded with its status and a zeroed volume curve; the model
+// is then initialised again (without touching the history's stored parameters). The indices are
+// left to the caller: they are read off the finished curves.
 RunSummary RunManoeuvre(RunHistory& history, ModelState& model, DriverState& driver,
                         int displayVariable, int lungPart, RunObserver* observer = nullptr);
 

@@ -8,6 +8,19 @@
 
 namespace pulmora {
 
+namespace {
+
+// The logarithmic sliders: the value doubles every 100 positions, and 100 % sits two doublings
+// above position 0 (0 ... 400 is 25 ... 400 %).
+constexpr double kPositionsPerDoubling = 100.0;
+constexpr double kDoublingsBelowNorm = 2.0;
+// The linear sliders: two positions per percent, or four above an offset of 25 %.
+constexpr double kHalfPositionsPerPercent = 2.0;
+constexpr double kQuarterPositionsPerPercent = 4.0;
+constexpr double kQuarterOffset = 25.0;
+
+} // namespace
+
 double& ParameterSet::cell(int lungPart, int column) {
     assert(isLungPart(lungPart) && "lung part code must be -2 ... 5");
     assert(column >= 0 && column < kColumnCount && "parameter column must be 0 ... 7");
@@ -35,13 +48,14 @@ double valueFromPosition(SliderMapping mapping, int position) {
     double value = 0;
     switch (mapping) {
     case SliderMapping::Logarithmic:
-        value = roundHalfEven(std::pow(2.0, p / 100.0 - 2.0) * 100.0);
+        value =
+            roundHalfEven(std::pow(2.0, p / kPositionsPerDoubling - kDoublingsBelowNorm) * 100.0);
         break;
     case SliderMapping::Half:
-        value = roundHalfEven(p / 2.0);
+        value = roundHalfEven(p / kHalfPositionsPerPercent);
         break;
     case SliderMapping::Quarter:
-        value = roundHalfEven(p / 4.0 + 25.0);
+        value = roundHalfEven(p / kQuarterPositionsPerPercent + kQuarterOffset);
         break;
     }
     return value < kMinimumSliderValue ? kMinimumSliderValue : value;
@@ -51,13 +65,13 @@ int positionFromValue(const ColumnSlider& slider, double value) {
     double position = 0;
     switch (slider.mapping) {
     case SliderMapping::Logarithmic:
-        position = (std::log2(value / 100.0) + 2.0) * 100.0;
+        position = (std::log2(value / 100.0) + kDoublingsBelowNorm) * kPositionsPerDoubling;
         break;
     case SliderMapping::Half:
-        position = value * 2.0;
+        position = value * kHalfPositionsPerPercent;
         break;
     case SliderMapping::Quarter:
-        position = (value - 25.0) * 4.0;
+        position = (value - kQuarterOffset) * kQuarterPositionsPerPercent;
         break;
     }
     // A stored value may be anything a file held (0, negative, NaN): the slider only clamps.

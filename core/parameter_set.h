@@ -41,17 +41,54 @@ struct ColumnSlider {
     int maxPosition;       // highest slider position
 };
 
-// The eight parameter columns, in storage order: 0 main airway resistance "R", 1 collapsible
-// dead volume "VDc", 2 middle bronchi resistance, 3 stiffness "Stiff", 4 peripheral bronchi
-// resistance, 5 "CCC", 6 lung size "Size", 7 "Cm".
+// The eight parameter columns, in storage order, and what each scales in the model.
+enum ParameterColumn : int {
+    kColumnMainAirwayR = 0,    // "R": main airway resistance (trachea, main bronchi)
+    kColumnDeadVolume = 1,     // "VDc": collapsible dead volume (the collapsible airways)
+    kColumnMiddleBronchiR = 2, // middle bronchi resistance (intermediate bronchi)
+    kColumnStiffness = 3,      // "Stiff": stiffness of the intermediate bronchi
+    kColumnPeripheralR = 4,    // peripheral bronchi resistance
+    kColumnClosingVolume = 5,  // "CCC": lobe closing volume
+    kColumnSize = 6,           // "Size": lung size (maximal volumes, chest wall)
+    kColumnCompliance = 7,     // "Cm": lobe compliance
+};
+
+// The manoeuvre options the model reads (options[k - 1] holds option k).
+enum ManoeuvreOption : int {
+    kOptionExpirationDepth = 1,    // "expiration deepness": the expiratory muscle pressure
+    kOptionExpirationRapidity = 2, // "expiration rapidity": the rate of the pressure rise
+    kOptionInspirationDepth = 3,   // "inspiration deepness": the inspiratory muscle pressure
+    kOptionEndExpirationFlow = 4,  // "end expiration airflow": where the forced expiration ends
+};
+
+// What the flow-volume loop records as its flow value: the codes of the menu "Variable", also
+// stored (as a float) in every record of a simulation file.
+enum DisplayVariableCode : int {
+    kDisplayTotalAirflow = 1,    // airflow of the lung part: mouth, main bronchus or lobe, l/s
+    kDisplayLungAirflow = 2,     // airflow out of the lobes of the lung part, l/s
+    kDisplayLimitedAirflow = 3,  // the total airflow while a lobe of the part is flow-limited
+    kDisplayIntermediateR = 4,   // intermediate bronchi resistance, kPa s/l
+    kDisplayPeripheralR = 5,     // peripheral bronchi resistance, kPa s/l
+    kDisplayPleuralPressure = 6, // intrathorax (pleural) pressure, kPa
+};
+
+// The slider panels; the active one's sliders are enabled. No panel has the code 2.
+enum SliderPanel : int {
+    kPanelNone = 0,
+    kPanelMainAirways = 1,       // the sliders of column R
+    kPanelMiddleBronchi = 3,     // VDc and the middle bronchi resistance
+    kPanelPeripheralBronchi = 4, // the peripheral bronchi resistance and CCC
+    kPanelLungs = 5,             // Size and Cm
+};
+
 constexpr std::array<ColumnSlider, kColumnCount> kColumnSliders{{
+    {SliderMapping::Logarithmic, 100, 500}, // 50 ... 800 %
+    {SliderMapping::Half, 100, 500},        // 50 ... 250 %
+    {SliderMapping::Logarithmic, 100, 600}, // 50 ... 1600 %
+    {SliderMapping::Logarithmic, 100, 500},
     {SliderMapping::Logarithmic, 100, 500},
     {SliderMapping::Half, 100, 500},
-    {SliderMapping::Logarithmic, 100, 600},
-    {SliderMapping::Logarithmic, 100, 500},
-    {SliderMapping::Logarithmic, 100, 500},
-    {SliderMapping::Half, 100, 500},
-    {SliderMapping::Quarter, 100, 500},
+    {SliderMapping::Quarter, 100, 500}, // 50 ... 150 %
     {SliderMapping::Quarter, 100, 500},
 }};
 
@@ -70,8 +107,9 @@ struct ParameterSet {
     int selectedLungPart = kBothLungs; // LungPart whose row the sliders edit
     int selectedOption = 1;            // option 1 ... 6 on the option slider
     double currentOptionValue = 100.0; // value last given to or loaded for the selected option
-    int displayVariable = 1;           // DisplayVariable code 1 ... 6 the next run records
-    int activePanel = 0;               // 0 none, 1 main, 3 middle, 4 peripheral, 5 lungs
+    int displayVariable = kDisplayTotalAirflow; // DisplayVariableCode the next run records
+    int activePanel = kPanelNone; // SliderPanel: 0 none, 1 main, 3 middle, 4 peripheral,
+                                  // 5 lungs
 
     ParameterSet() { resetToDefaults(); }
 

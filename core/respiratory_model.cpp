@@ -11,18 +11,68 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// Initial values of the parameters that do not depend on the lobe.
-constexpr double kVnomInitial = 0.032;
-constexpr double kKawInitial = 0.0032;
-constexpr double kMainBronchusR = 0.00057;
-constexpr double kMainBronchusI = 0.0025;
-constexpr double kTrachealI = 0.00056;
-constexpr double kTrachealR1 = 0.000067;
-constexpr double kTrachealR2 = 0.0454575;
-constexpr double kChestWallR = 0.03;
-constexpr double kChestWallVmin = 1.5;
-constexpr double kChestWallC = 10.0 / 3.0;
-inline double chestWallShape() { return 1.722 / (0.3 * std::sqrt(1.5)); }
+// The chest wall's shape at the norm, l: with the minimal volume 1.5 l and the compliance
+// 10/3 l/kPa it makes the recoil 0.3 V - 1.722 / sqrt(V - 1.5) kPa.
+inline double chestWallShape() {
+    return kNorm.chestWallSteepness /
+           (kNorm.chestWallElastance * std::sqrt(kNorm.chestWallMinVolume));
+}
+
+// An intermediate bronchus starts at this multiple of its base resistance.
+constexpr double kStartRintFactor = 2.0;
+
+// Settling at start-up: the patient is held without effort, then the inspiratory pressure rises
+// along a half cosine until the end of the settling.
+constexpr double kSettleHold = 0.5;     // s without effort, for the state to come to rest
+constexpr double kSettleRiseTime = 2.0; // s of the half cosine from 0 to the full pressure
+constexpr double kSettleEnd = 2.5;      // s: the settling ends at the full pressure
+
+// Steps for which a new run's transition stays armed, so that its ramps run in the finest
+// integration class even when a lobe's volume holds one back for a while.
+constexpr int kTransitionSteps = 100;
+
+// How close a ramped lobe may come to its own volume: the maximal volume stays above it (the
+// recoil would be infinite there), the closing volume below it (the lobe would be shut).
+constexpr double kMaxVolumeMargin = 0.01;      // l
+constexpr double kClosingVolumeMargin = 0.001; // l
+
+// The chest wall's recoil formula holds down to just above its minimal volume; below, the
+// recoil is linear and steep, so that the chest wall still pushes back and the state stays
+// finite.
+constexpr double kChestWallFormulaFloor = 1.0001; // times VminCw
+constexpr double kChestWallSteepSlope = 100;      // recoil -100 aCw V / cCw below it
+
+// Lobe recoil: zero at this fraction of the maximal volume, infinite at 1 + this fraction.
+constexpr double kRecoilFreeFraction = 0.17;
+// The peripheral resistance is taken at least this far above the closing volume, l, so that it
+// stays finite while the lobe is at its closing volume.
+constexpr double kOpenVolumeMargin = 0.0001;
+
+// Collapsible airways. Their filling ratio and volume are floored so that the elastic and the
+// flow terms stay finite when an airway is squeezed empty.
+constexpr double kMinFillingRatio = 0.001; // volume over nominal volume
+constexpr double kMinAirwayVolume = 0.001; // l
+// Resistance added to the side's intermediate bronchi in parallel for the airway's flow term,
+// kPa s/l: the left's and the right's.
+constexpr double kLeftAirwayExtraR = 0.4;
+constexpr double kRightAirwayExtraR = 0.1;
+// Share of that resistance times the airway's net inflow that adds to the airway's pressure.
+constexpr double kAirwayFlowPressureShare = 0.05;
+
+// The probe pressure above the first pleural pressure estimate, kPa: the lobe flows there give
+// the slope for the secant step.
+constexpr double kProbeStep = 0.05;
+
+// The validity limits of the state after a sub-step: beyond them no patient breathes, and the
+// equations lose meaning (recoil and resistances run off to infinity).
+constexpr double kMaxExcessVolume = 2.0;     // gas compressed into a lobe, l
+constexpr double kMinLobeVolume = 0.01;      // l
+constexpr double kMaxLobeVolume = 6.0;       // l
+constexpr double kMaxAirflow = 40.0;         // any lobe, main bronchus or mouth airflow, l/s
+constexpr double kMinRecoil = 0.01;          // lobe elastic recoil, kPa
+constexpr double kMaxRecoil = 10.0;          // kPa
+constexpr double kMaxChestWallRecoil = 10.0; // kPa
+constexpr double kMaxTotalVolume = 20.0;     // l
 
 // The parameter groups whose ramps are armed together, each with its marker.
 struct ScalarParameter {
@@ -104,41 +154,41 @@ double conductanceSum(const ModelState& m) {
 void setParameterInitialValues(ModelState& m) {
     for (int i = 0; i < kLobeCount; ++i) {
         const double D = kLobeShare[i];
-        m.Vmax.current[i] = m.Vmax.target[i] = 6.2 * D;
-        m.C.current[i] = m.C.target[i] = 1.0;
-        m.K.current[i] = m.K.target[i] = 500.0;
-        m.W.current[i] = m.W.target[i] = 0.36 * D;
-        m.Rm.current[i] = m.Rm.target[i] = 0.0567 / D;
-        m.S.current[i] = m.S.target[i] = 0.4;
-        m.Rt.current[i] = m.Rt.target[i] = 0.04 / D;
+        m.Vmax.current[i] = m.Vmax.target[i] = kNorm.lobeMaxVolumePerShare * D;
+        m.C.current[i] = m.C.target[i] = kNorm.lobeCompliance;
+        m.K.current[i] = m.K.target[i] = kNorm.peripheralConductance;
+        m.W.current[i] = m.W.target[i] = kNorm.closingVolumePerShare * D;
+        m.Rm.current[i] = m.Rm.target[i] = kNorm.intermediateRTimesShare / D;
+        m.S.current[i] = m.S.target[i] = kNorm.bronchusStiffness;
+        m.Rt.current[i] = m.Rt.target[i] = kNorm.tissueRTimesShare / D;
     }
-    setBoth(m.Rcw, kChestWallR);
-    setBoth(m.VminCw, kChestWallVmin);
-    setBoth(m.cCw, kChestWallC);
+    setBoth(m.Rcw, kNorm.chestWallR);
+    setBoth(m.VminCw, kNorm.chestWallMinVolume);
+    setBoth(m.cCw, kNorm.chestWallCompliance);
     setBoth(m.aCw, chestWallShape());
-    setBoth(m.Patm, 100.0);
-    m.kL.current = m.kR.current = kKawInitial;
-    setBoth(m.RL, kMainBronchusR);
-    setBoth(m.RR, kMainBronchusR);
-    setBoth(m.IL, kMainBronchusI);
-    setBoth(m.IR, kMainBronchusI);
-    setBoth(m.It, kTrachealI);
-    setBoth(m.Rt1, kTrachealR1);
-    setBoth(m.Rt2, kTrachealR2);
+    setBoth(m.Patm, kNorm.atmosphericPressure);
+    m.kL.current = m.kR.current = kNorm.airwayCompliance;
+    setBoth(m.RL, kNorm.mainBronchusR);
+    setBoth(m.RR, kNorm.mainBronchusR);
+    setBoth(m.IL, kNorm.mainBronchusI);
+    setBoth(m.IR, kNorm.mainBronchusI);
+    setBoth(m.It, kNorm.trachealI);
+    setBoth(m.Rt1, kNorm.trachealR1);
+    setBoth(m.Rt2, kNorm.trachealR2);
     setBoth(m.Pmus, 0.0);
     setBoth(m.Pmouth, 0.0);
-    m.VnomL.current = m.VnomR.current = kVnomInitial;
+    m.VnomL.current = m.VnomR.current = kNorm.collapsibleDeadVolume;
     m.muscles = MusclePressures{};
     m.Z = 1.0;
 }
 
 void setStateInitialValues(ModelState& m) {
-    m.Vtot = 3.13;
-    m.VawL = m.VawR = 0.06;
+    m.Vtot = kNorm.startTotalVolume;
+    m.VawL = m.VawR = kNorm.startAirwayVolume;
     for (int i = 0; i < kLobeCount; ++i) {
         m.V[i] = (m.Vtot - m.VawL - m.VawR) * kLobeShare[i];
         m.X[i] = m.F[i] = m.dV[i] = 0;
-        m.Rint[i] = 2.0 * m.Rm.current[i];
+        m.Rint[i] = kStartRintFactor * m.Rm.current[i];
         m.Lim[i] = 0;
     }
     m.QL = m.QR = m.Q0 = m.dVtot = m.PawL = m.PawR = m.Pnode = 0;
@@ -147,13 +197,14 @@ void setStateInitialValues(ModelState& m) {
 // The validity limits of the state after a sub-step. Written so that NaN fails every test.
 bool stateValid(const ModelState& m) {
     for (int i = 0; i < kLobeCount; ++i) {
-        if (!(m.X[i] <= 2.0)) return false;
-        if (!(m.V[i] >= 0.01 && m.V[i] <= 6.0)) return false;
-        if (!(std::fabs(m.F[i]) <= 40.0) || !(std::fabs(m.dV[i]) <= 40.0)) return false;
-        if (!(m.Pel[i] >= 0.01 && m.Pel[i] <= 10.0)) return false;
+        if (!(m.X[i] <= kMaxExcessVolume)) return false;
+        if (!(m.V[i] >= kMinLobeVolume && m.V[i] <= kMaxLobeVolume)) return false;
+        if (!(std::fabs(m.F[i]) <= kMaxAirflow) || !(std::fabs(m.dV[i]) <= kMaxAirflow))
+            return false;
+        if (!(m.Pel[i] >= kMinRecoil && m.Pel[i] <= kMaxRecoil)) return false;
     }
-    if (!(std::fabs(m.Q0) <= 40.0) || !(std::fabs(m.QL) <= 40.0)) return false;
-    if (!(m.Pcw <= 10.0) || !(m.Vtot <= 20.0)) return false;
+    if (!(std::fabs(m.Q0) <= kMaxAirflow) || !(std::fabs(m.QL) <= kMaxAirflow)) return false;
+    if (!(m.Pcw <= kMaxChestWallRecoil) || !(m.Vtot <= kMaxTotalVolume)) return false;
     // Not limits of the model, but a non-finite value anywhere is a failed step too.
     return std::isfinite(m.QR) && std::isfinite(m.VawL) && std::isfinite(m.VawR) &&
            std::isfinite(m.Ppl) && std::isfinite(m.Pcw) && std::isfinite(m.Vtot) &&
@@ -168,11 +219,11 @@ bool accept(ModelState& m, const SolverResult& r) {
     return false;
 }
 
-// The lobe flows at P (stored), and 0.05 kPa higher (probe, for the slope).
+// The lobe flows at P (stored), and kProbeStep higher (probe, for the slope).
 bool solveWithProbe(ModelState& m, double P, double dPL, double dPR) {
     const LobeSolverInputs in{m.Palv, m.Poff.current, m.Rp, m.Rm.current, m.S.current};
     const SolverPairResult r =
-        SolveLobeFlowsWithProbe(P, 0.05, dPL, dPR, in, {m.F, m.Lim, m.Rint}, m.Fprobe);
+        SolveLobeFlowsWithProbe(P, kProbeStep, dPL, dPR, in, {m.F, m.Lim, m.Rint}, m.Fprobe);
     return accept(m, r.update) && accept(m, r.probe);
 }
 
@@ -185,8 +236,8 @@ bool solve(ModelState& m, double P, double dPL, double dPR) {
 
 ModelState::ModelState() {
     setParameterInitialValues(*this);
-    VnomL.target = VnomR.target = kVnomInitial;
-    kL.target = kR.target = kKawInitial;
+    VnomL.target = VnomR.target = kNorm.collapsibleDeadVolume;
+    kL.target = kR.target = kNorm.airwayCompliance;
     Poff.current.fill(0.0);
     Poff.target = kDefaultPleuralOffset;
     setStateInitialValues(*this);
@@ -204,15 +255,18 @@ void InitialiseModel(ModelState& m) {
     m.mainTransition = m.lobeTransition = m.airwayTransition = m.chestTransition = false;
     m.failed = m.beepOnFailure = false;
     m.t = 0;
-    m.integrationClass = 4;
+    m.integrationClass = kStartClass;
 
-    // Settle: held without effort for 0.5 s, then the inspiratory pressure rises along a half
-    // cosine, so the patient ends inflated and held; the run's settling releases it.
+    // Settle: held without effort, then the inspiratory pressure rises along a half cosine, so
+    // the patient ends inflated and held; the run's settling releases it.
     const double Pinsp = m.muscles.Pinsp;
     do {
-        m.Pmus.target = m.t < 0.5 ? 0.0 : (1 - std::cos((m.t - 0.5) * kPi / 2)) * 0.5 * Pinsp;
+        m.Pmus.target =
+            m.t < kSettleHold
+                ? 0.0
+                : (1 - std::cos((m.t - kSettleHold) * kPi / kSettleRiseTime)) * 0.5 * Pinsp;
         ModelStep(m);
-    } while (m.t <= 2.5 && !m.failed);
+    } while (m.t <= kSettleEnd && !m.failed);
 }
 
 MusclePressures SetParameterTargets(ModelState& m, const SimulationRecord& reference,
@@ -232,50 +286,66 @@ MusclePressures SetParameterTargets(ModelState& m, const SimulationRecord& refer
         return p(lungPartRow(i + 1), column) * p(lungRow, column) * p(kBoth, column);
     };
 
-    m.Rt2.target = kTrachealR2 * p(kBoth, 0);
-    m.RL.target = kMainBronchusR * (p(kLeft, 0) * p(kLeft, 0));
-    m.RR.target = kMainBronchusR * (p(kRight, 0) * p(kRight, 0));
-    m.VnomL.target = 0.5 * 0.032 * p(kBoth, 1) * p(kLeft, 1);
-    m.kL.target = kKawInitial * p(kBoth, 1) * p(kLeft, 1);
-    m.VnomR.target = 0.5 * 0.032 * p(kBoth, 1) * p(kRight, 1);
-    m.kR.target = kKawInitial * p(kBoth, 1) * p(kRight, 1);
+    m.Rt2.target = kNorm.trachealR2 * p(kBoth, kColumnMainAirwayR);
+    m.RL.target =
+        kNorm.mainBronchusR * (p(kLeft, kColumnMainAirwayR) * p(kLeft, kColumnMainAirwayR));
+    m.RR.target =
+        kNorm.mainBronchusR * (p(kRight, kColumnMainAirwayR) * p(kRight, kColumnMainAirwayR));
+    constexpr double sideVnom = kNorm.sideDeadVolumeShare * kNorm.collapsibleDeadVolume;
+    m.VnomL.target = sideVnom * p(kBoth, kColumnDeadVolume) * p(kLeft, kColumnDeadVolume);
+    m.kL.target =
+        kNorm.airwayCompliance * p(kBoth, kColumnDeadVolume) * p(kLeft, kColumnDeadVolume);
+    m.VnomR.target = sideVnom * p(kBoth, kColumnDeadVolume) * p(kRight, kColumnDeadVolume);
+    m.kR.target =
+        kNorm.airwayCompliance * p(kBoth, kColumnDeadVolume) * p(kRight, kColumnDeadVolume);
 
     double Z = 0;
     for (int i = 0; i < kLobeCount; ++i) {
         const double D = kLobeShare[i];
-        const double P4 = lobeFactor(i, 4);
-        m.Rm.target[i] = (0.0567 / D) * lobeFactor(i, 2);
-        m.S.target[i] = 0.4 * lobeFactor(i, 3);
-        m.K.target[i] = 500.0 / (P4 * P4);
-        m.W.target[i] = 0.36 * D * lobeFactor(i, 5);
-        m.Vmax.target[i] = 6.2 * D * lobeFactor(i, 6);
-        m.C.target[i] = 1.0 * lobeFactor(i, 7);
-        m.Rt.target[i] = 0.04 / D;
-        Z += D * lobeFactor(i, 6);
+        const double P4 = lobeFactor(i, kColumnPeripheralR);
+        m.Rm.target[i] = (kNorm.intermediateRTimesShare / D) * lobeFactor(i, kColumnMiddleBronchiR);
+        m.S.target[i] = kNorm.bronchusStiffness * lobeFactor(i, kColumnStiffness);
+        m.K.target[i] = kNorm.peripheralConductance / (P4 * P4);
+        m.W.target[i] = kNorm.closingVolumePerShare * D * lobeFactor(i, kColumnClosingVolume);
+        m.Vmax.target[i] = kNorm.lobeMaxVolumePerShare * D * lobeFactor(i, kColumnSize);
+        m.C.target[i] = kNorm.lobeCompliance * lobeFactor(i, kColumnCompliance);
+        m.Rt.target[i] = kNorm.tissueRTimesShare / D;
+        Z += D * lobeFactor(i, kColumnSize);
     }
     m.Z = Z;
-    m.VminCw.target = kChestWallVmin * Z;
+    m.VminCw.target = kNorm.chestWallMinVolume * Z;
     m.aCw.target = chestWallShape() * Z;
-    m.cCw.target = kChestWallC * Z;
-    m.Rcw.target = kChestWallR;
-    m.Patm.target = 100.0;
-    m.It.target = kTrachealI;
-    m.IL.target = m.IR.target = kMainBronchusI;
-    m.Rt1.target = kTrachealR1;
+    m.cCw.target = kNorm.chestWallCompliance * Z;
+    m.Rcw.target = kNorm.chestWallR;
+    m.Patm.target = kNorm.atmosphericPressure;
+    m.It.target = kNorm.trachealI;
+    m.IL.target = m.IR.target = kNorm.mainBronchusI;
+    m.Rt1.target = kNorm.trachealR1;
     m.Poff.target = kDefaultPleuralOffset;
 
-    m.muscles = MusclePressures{3.54 * q(1), -2.5 * q(3), 68.04 * q(2), 0.025 * q(4)};
+    m.muscles = MusclePressures{kNorm.expiratoryPressure * q(kOptionExpirationDepth),
+                                kNorm.inspiratoryPressure * q(kOptionInspirationDepth),
+                                kNorm.pressureRiseRate * q(kOptionExpirationRapidity),
+                                kNorm.endExpiratoryFlow * q(kOptionEndExpirationFlow)};
     return m.muscles;
 }
 
 void BeginTransition(ModelState& m) {
     m.mainTransition = m.lobeTransition = m.airwayTransition = m.chestTransition = true;
-    m.transitionCounter = 100;
+    m.transitionCounter = kTransitionSteps;
     m.Poff.current = m.Poff.target = kDefaultPleuralOffset;
     m.failed = m.beepOnFailure = false;
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The step is compiled for plain x86-64, so its arithmetic is SSE code on the low halves of the
+// vector registers. Code that ran before it with 256-bit AVX instructions and did not clear
+// the upper halves (libraries the window loads do this) leaves them dirty; until they are
+// cleared, every SSE instruction depends on, and merges into, the whole register. Clearing
+// them once per step costs a few cycles. BM_ModelStepAfterDirtyUpper (bench/model_bench.cpp)
+// measured it on a 2-core Xeon with AVX-512, release build, CPU time per step: 1.32 us at 2
+// sub-steps and 9.43 us at 15 after a dirty write, as without one (1.27 and 9.33 us); with the
+// clearing removed, 2.95 and 21.2 us, 2.3 times slower.
 __attribute__((target("avx"))) static void clearUpperVectorHalves() { __builtin_ia32_vzeroupper(); }
 #endif
 
@@ -285,7 +355,7 @@ void ModelStep(ModelState& m) {
     if (hasAvx) clearUpperVectorHalves();
 #endif
     const int N = subStepsOf(m.integrationClass);
-    const double dt = 0.001 / N;
+    const double dt = kStepSeconds / N;
     const double invN = 1.0 / N;
     double H = conductanceSum(m);
 
@@ -313,8 +383,10 @@ void ModelStep(ModelState& m) {
         if (lobeRamps) {
             rampGroup(m, kLobeGroup, k, invN);
             for (int i = 0; i < kLobeCount; ++i) {
-                if (m.Vmax.current[i] < m.V[i] + 0.01) m.Vmax.current[i] = m.V[i] + 0.01;
-                if (m.W.current[i] > m.V[i] - 0.001) m.W.current[i] = m.V[i] - 0.001;
+                if (m.Vmax.current[i] < m.V[i] + kMaxVolumeMargin)
+                    m.Vmax.current[i] = m.V[i] + kMaxVolumeMargin;
+                if (m.W.current[i] > m.V[i] - kClosingVolumeMargin)
+                    m.W.current[i] = m.V[i] - kClosingVolumeMargin;
             }
         }
         if (airwayRamps) rampGroup(m, kAirwayGroup, k, invN);
@@ -326,18 +398,18 @@ void ModelStep(ModelState& m) {
 
         // Chest wall: steep but finite below its minimal volume.
         const double VminCw = m.VminCw.current, aCw = m.aCw.current, cCw = m.cCw.current;
-        if (m.Vtot > 1.0001 * VminCw)
+        if (m.Vtot > kChestWallFormulaFloor * VminCw)
             m.Pcw = (m.Vtot - aCw / std::sqrt(m.Vtot / VminCw - 1)) / cCw;
         else
-            m.Pcw = -100 * aCw * m.Vtot / cCw;
+            m.Pcw = -kChestWallSteepSlope * aCw * m.Vtot / cCw;
 
         // Lobe recoil, alveolar pressure and peripheral resistance.
         for (int i = 0; i < kLobeCount; ++i) {
-            const double theta = (m.V[i] / m.Vmax.current[i] - 0.17) * kPi / 2;
+            const double theta = (m.V[i] / m.Vmax.current[i] - kRecoilFreeFraction) * kPi / 2;
             m.Pel[i] = std::tan(theta) / m.C.current[i];
             m.Palv[i] = m.Patm.current * m.X[i] / m.V[i];
             const double W = m.W.current[i];
-            const double Ve = m.V[i] > W + 0.0001 ? m.V[i] : W + 0.0001;
+            const double Ve = m.V[i] > W + kOpenVolumeMargin ? m.V[i] : W + kOpenVolumeMargin;
             // W changes only while the lobe's parameters ramp, so its root is kept.
             if (!(m.cbrtOf[i] == W)) {
                 m.cbrtW[i] = std::cbrt(W);
@@ -354,27 +426,28 @@ void ModelStep(ModelState& m) {
         {
             const double VnomL = m.VnomL.current;
             double r = m.VawL / VnomL;
-            if (r < 0.001) r = 0.001;
-            const double Va = m.VawL > 0.001 ? m.VawL : 0.001;
+            if (r < kMinFillingRatio) r = kMinFillingRatio;
+            const double Va = m.VawL > kMinAirwayVolume ? m.VawL : kMinAirwayVolume;
             const double EL = std::fabs(r - 1) * (1 - 1 / r) * VnomL / m.kL.current;
             const double Rv =
-                (1 / (1 / m.Rm.current[0] + 1 / m.Rm.current[1]) + 0.4) * (VnomL + Va) / Va;
-            dPL = EL + 0.05 * Rv * (m.QL - F1 - F2);
+                (1 / (1 / m.Rm.current[0] + 1 / m.Rm.current[1]) + kLeftAirwayExtraR) *
+                (VnomL + Va) / Va;
+            dPL = EL + kAirwayFlowPressureShare * Rv * (m.QL - F1 - F2);
         }
         {
             const double VnomR = m.VnomR.current;
             double r = m.VawR / VnomR;
-            if (r < 0.001) r = 0.001;
-            const double Va = m.VawR > 0.001 ? m.VawR : 0.001;
+            if (r < kMinFillingRatio) r = kMinFillingRatio;
+            const double Va = m.VawR > kMinAirwayVolume ? m.VawR : kMinAirwayVolume;
             const double ER = std::fabs(r - 1) * (1 - 1 / r) * VnomR / m.kR.current;
-            const double Rv = (1 / (1 / m.Rm.current[2] + 1 / m.Rm.current[3] +
-                                    1 / m.Rm.current[4]) +
-                               0.1) *
-                              (VnomR + Va) / Va;
-            dPR = ER + 0.05 * Rv * (m.QR - F3 - F4 - F5);
+            const double Rv =
+                (1 / (1 / m.Rm.current[2] + 1 / m.Rm.current[3] + 1 / m.Rm.current[4]) +
+                 kRightAirwayExtraR) *
+                (VnomR + Va) / Va;
+            dPR = ER + kAirwayFlowPressureShare * Rv * (m.QR - F3 - F4 - F5);
         }
 
-        // Pleural pressure: a first estimate, the lobe flows there and 0.05 kPa higher, then
+        // Pleural pressure: a first estimate, the lobe flows there and kProbeStep higher, then
         // one secant step towards the pressure where the chest wall and the lobes agree.
         const double Rcw = m.Rcw.current;
         double sumA = 0;
@@ -388,7 +461,8 @@ void ModelStep(ModelState& m) {
         const double P0 = ((sumA + Qaw) * Rcw + m.Pcw + Pmus) / (Rcw * G + 1);
         if (!solveWithProbe(m, P0, dPL, dPR)) return;
         double slope = 0;
-        for (int i = 0; i < kLobeCount; ++i) slope += (m.Fprobe[i] - m.F[i]) / 0.05;
+        for (int i = 0; i < kLobeCount; ++i)
+            slope += (m.Fprobe[i] - m.F[i]) / kProbeStep;
         Qaw = (m.QL - m.F[0] - m.F[1]) + (m.QR - m.F[2] - m.F[3] - m.F[4]);
         const double P1 = ((sumA + Qaw) * Rcw + m.Pcw + Pmus) / (Rcw * G + 1);
         m.Ppl = (P0 * slope + P1 * H) / (slope + H);
@@ -438,20 +512,20 @@ void ModelStep(ModelState& m) {
         if (m.lobeTransition) {
             m.lobeTransition = false;
             for (int i = 0; i < kLobeCount; ++i) {
-                if (m.V[i] + 0.01 <= m.Vmax.target[i]) {
+                if (m.V[i] + kMaxVolumeMargin <= m.Vmax.target[i]) {
                     m.Vmax.current[i] = m.Vmax.target[i];
                 } else {
-                    m.Vmax.current[i] = m.V[i] + 0.01;
+                    m.Vmax.current[i] = m.V[i] + kMaxVolumeMargin;
                     m.lobeTransition = true;
                 }
                 m.C.current[i] = m.C.target[i];
                 m.K.current[i] = m.K.target[i];
                 m.Rm.current[i] = m.Rm.target[i];
                 m.S.current[i] = m.S.target[i];
-                if (m.V[i] - 0.001 >= m.W.target[i]) {
+                if (m.V[i] - kClosingVolumeMargin >= m.W.target[i]) {
                     m.W.current[i] = m.W.target[i];
                 } else {
-                    m.W.current[i] = m.V[i] - 0.001;
+                    m.W.current[i] = m.V[i] - kClosingVolumeMargin;
                     m.lobeTransition = true;
                 }
             }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/lobe_solver.h"
+#include "core/model_norms.h"
 
 namespace pulmora {
 
@@ -19,12 +20,22 @@ constexpr LobeValues kLobeShare{0.20, 0.25, 0.15, 0.20, 0.20};
 // The pleural pressure around each lobe relative to the mean, kPa.
 constexpr LobeValues kDefaultPleuralOffset{-0.1, 0.05, -0.1, 0.0, 0.1};
 
+// Integration classes: the finer the class, the more sub-steps a millisecond is divided into.
+constexpr int kCoarsestClass = 1;
+constexpr int kFinestClass = 7;
+constexpr int kStartClass = 4; // the class of a model just initialised: 15 sub-steps
+
 // Sub-steps per millisecond for IntegrationClass 1 ... 7 (index 0 unused).
-constexpr std::array<int, 8> kSubSteps{0, 2, 4, 8, 15, 25, 50, 150};
+constexpr std::array<int, kFinestClass + 1> kSubSteps{0, 2, 4, 8, 15, 25, 50, 150};
 inline int subStepsOf(int integrationClass) {
-    const int c = integrationClass < 1 ? 1 : (integrationClass > 7 ? 7 : integrationClass);
+    const int c = integrationClass < kCoarsestClass
+                      ? kCoarsestClass
+                      : (integrationClass > kFinestClass ? kFinestClass : integrationClass);
     return kSubSteps[c];
 }
+
+// The model advances in steps of one millisecond.
+constexpr double kStepSeconds = 0.001;
 
 // A parameter's ramp start when it does not change: nothing is ramped for it.
 constexpr double kMarkerZero = 0.0;
@@ -47,10 +58,11 @@ struct RampedLobes {
 
 // What the driver needs from the targets of a run.
 struct MusclePressures {
-    double Pexp = 3.54;     // maximal expiratory muscle pressure, kPa
-    double Pinsp = -2.5;    // maximal inspiratory muscle pressure, kPa (negative)
-    double rate = 68.04;    // rate of rise of the forced-expiration pressure, kPa/s
-    double endFlow = 0.025; // mouth airflow below which the forced expiration ends, l/s
+    double Pexp = kNorm.expiratoryPressure;   // maximal expiratory muscle pressure, kPa
+    double Pinsp = kNorm.inspiratoryPressure; // maximal inspiratory muscle pressure, kPa (< 0)
+    double rate = kNorm.pressureRiseRate;     // rise of the forced-expiration pressure, kPa/s
+    double endFlow = kNorm.endExpiratoryFlow; // emptying rate of the lungs below which the
+                                              // forced expiration ends, l/s
 };
 
 struct ModelState {
@@ -97,19 +109,20 @@ struct ModelState {
     LobeValues cbrtW{};   // cube root of the closing volume W, for the W it was taken of
     LobeValues cbrtOf{};  // the W whose cube root cbrtW holds (NaN: none yet)
     // Airway and chest state.
-    double VawL = 0.06, VawR = 0.06; // volume of the left, right collapsible airway, l
-    double PawL = 0, PawR = 0;       // left, right airway pressure, kPa
-    double QL = 0, QR = 0;           // airflow in the left, right main bronchus, l/s
-    double Q0 = 0;                   // airflow at the mouth, l/s
-    double Pnode = 0;                // pressure at the tracheal bifurcation, kPa
-    double Vtot = 3.13;              // lobes plus collapsible airways, l
-    double dVtot = 0;                // rate of change of Vtot, l/s
-    double Ppl = 0;                  // pleural pressure, kPa
-    double Pcw = 0;                  // chest wall elastic pressure, kPa
+    double VawL = kNorm.startAirwayVolume; // volume of the left collapsible airway, l
+    double VawR = kNorm.startAirwayVolume; // volume of the right collapsible airway, l
+    double PawL = 0, PawR = 0;             // left, right airway pressure, kPa
+    double QL = 0, QR = 0;                 // airflow in the left, right main bronchus, l/s
+    double Q0 = 0;                         // airflow at the mouth, l/s
+    double Pnode = 0;                      // pressure at the tracheal bifurcation, kPa
+    double Vtot = kNorm.startTotalVolume;  // lobes plus collapsible airways, l
+    double dVtot = 0;                      // rate of change of Vtot, l/s
+    double Ppl = 0;                        // pleural pressure, kPa
+    double Pcw = 0;                        // chest wall elastic pressure, kPa
 
     // Clock and control.
-    double t = 0;             // model time, s
-    int integrationClass = 4; // 1 ... 7, chosen by the driver every millisecond
+    double t = 0;                       // model time, s
+    int integrationClass = kStartClass; // 1 ... 7, chosen by the driver every millisecond
     bool mainTransition = false;
     bool lobeTransition = false;
     bool airwayTransition = false;

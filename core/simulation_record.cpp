@@ -39,12 +39,14 @@ void resetParameterCopies(RunHistory& history) {
 
 int countRuns(const RunHistory& history) {
     int count = 0;
-    for (int s = 1; s <= kShownRuns; ++s)
+    for (int s = kNewestRunSlot; s <= kShownRuns; ++s)
         if (holdsRun(history.slot(s))) ++count;
     return count;
 }
 
 namespace {
+
+constexpr int kByteBits = 8;
 
 // The byte layout as runs of floats and of bytes; together they cover the record exactly.
 struct Region {
@@ -90,9 +92,9 @@ void encodeRecord(const SimulationRecord& record, std::span<std::uint8_t, kRecor
             std::uint32_t bits;
             std::memcpy(&bits, base + i, 4);
             out[i] = static_cast<std::uint8_t>(bits);
-            out[i + 1] = static_cast<std::uint8_t>(bits >> 8);
-            out[i + 2] = static_cast<std::uint8_t>(bits >> 16);
-            out[i + 3] = static_cast<std::uint8_t>(bits >> 24);
+            out[i + 1] = static_cast<std::uint8_t>(bits >> kByteBits);
+            out[i + 2] = static_cast<std::uint8_t>(bits >> (2 * kByteBits));
+            out[i + 3] = static_cast<std::uint8_t>(bits >> (3 * kByteBits));
         }
     }
 }
@@ -105,9 +107,10 @@ void decodeRecord(std::span<const std::uint8_t, kRecordBytes> in, SimulationReco
             continue;
         }
         for (std::size_t i = r.offset; i < r.offset + r.bytes; i += 4) {
-            const std::uint32_t bits = std::uint32_t{in[i]} | std::uint32_t{in[i + 1]} << 8 |
-                                       std::uint32_t{in[i + 2]} << 16 |
-                                       std::uint32_t{in[i + 3]} << 24;
+            const std::uint32_t bits = std::uint32_t{in[i]} |
+                                       std::uint32_t{in[i + 1]} << kByteBits |
+                                       std::uint32_t{in[i + 2]} << (2 * kByteBits) |
+                                       std::uint32_t{in[i + 3]} << (3 * kByteBits);
             std::memcpy(base + i, &bits, 4);
         }
     }

@@ -18,6 +18,8 @@ constexpr int kFlowVolumeUsable = 1498;   // the driver stores at most this many
 constexpr int kLobeTableRows = 1501;      // row 0 is the relaxed snapshot, rows 1 ... 1500 samples
 constexpr int kMatrixRowFloats = 16;      // floats per stored matrix row, 0 ... 7 used
 constexpr int kHistorySlots = 5;          // slot 0 the reference, 1 ... 4 the runs, newest first
+constexpr int kReferenceSlot = 0;         // the run every other run's percentages refer to
+constexpr int kNewestRunSlot = 1;         // the run just recorded; older runs follow it
 constexpr int kShownRuns = 3;             // run rows in the history table
 
 // All 1-based arrays of the layout are stored 0-based here: sample k of a curve is [k - 1],

@@ -18,14 +18,14 @@ void StartSession(Session& session) {
 
 RunSummary PerformRun(Session& session, RunObserver* observer) {
     RunHistory& history = *session.history;
-    *session.previousNewest = history.slot(1);
-    clearForRun(history.slot(1));
-    copyIntoRecord(session.parameters, history.slot(1));
+    *session.previousNewest = history.slot(kNewestRunSlot);
+    clearForRun(history.slot(kNewestRunSlot));
+    copyIntoRecord(session.parameters, history.slot(kNewestRunSlot));
     const RunSummary summary =
         RunManoeuvre(history, session.model, session.driver, session.parameters.displayVariable,
                      session.parameters.selectedLungPart, observer);
     // The indices are read off the recorded curves, so only a completed run has them.
-    if (summary.status == 1) DeriveIndices(history.slot(1));
+    if (summary.status == kRunCompleted) DeriveIndices(history.slot(kNewestRunSlot));
     AddRun(history, *session.previousNewest);
     return summary;
 }
