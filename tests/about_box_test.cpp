@@ -11,6 +11,7 @@
 
 #include "app/about_box.h"
 #include "main_window_fixture.h"
+#include "test_names.h"
 
 using namespace pulmora;
 using pulmora::testing_support::MainWindowFixture;
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ScaleCase{"at_1280", 1280, {575, 419}, {210, 379, 94, 31}, 14},
                     // 460 x 0.78125 = 359.4, 335 x 0.78125 = 261.7; 11 x 0.78125 = 8.6
                     ScaleCase{"at_800", 800, {359, 262}, {131, 237, 59, 20}, 9}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(AboutBox, ShowsTheProgramAndItsCredits) {
     TAboutBox box(1024);
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ClickCase{"shift_right_click", Qt::RightButton, Qt::ShiftModifier, true},
                     ClickCase{"right_click_without_shift", Qt::RightButton, Qt::NoModifier, false},
                     ClickCase{"shift_left_click", Qt::LeftButton, Qt::ShiftModifier, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(AboutBox, OkClosesTheBox) {
     TAboutBox box(1024);

@@ -16,6 +16,7 @@
 #include "graphics/live_display.h"
 #include "graphics/plot_geometry.h"
 #include "main_window_fixture.h"
+#include "test_names.h"
 #include "toolkit/font_size.h"
 #include "toolkit/string_grid.h"
 
@@ -64,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameCase{"range_zero_shows_nothing", 5.0f, 3.0f, 3.0f, 3.0f, false},
                     FrameCase{"volume_not_a_number", kNaN, 3.0f, 6.0f, 2.0f, false},
                     FrameCase{"range_not_a_number", 4.0f, 3.0f, kNaN, 2.0f, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(AnimationWait, FollowsTheSpeed) {
     EXPECT_EQ(animationWaitMs(1), 200);

@@ -32,6 +32,7 @@
 #include "main_window_fixture.h"
 #include "root_file_access.h"
 #include "results/run_csv.h"
+#include "test_names.h"
 
 using namespace pulmora;
 using pulmora::testing_support::csvFloat;
@@ -253,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Selections, ExportRunCsvOf,
                          testing::Values(ShownCase{"nothing_selected", 0, 0, "reference"},
                                          ShownCase{"first_run", 1, 1, "run 1"},
                                          ShownCase{"third_run", 3, 3, "run 3"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pulmora::testing_support::caseName);
 
 TEST(ExportRunCsv, CancelledDialogWritesNothing) {
     ExportFixture f;
@@ -336,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, SavePlotsPng,
                          testing::Values(SizeCase{"twice_the_screen", 4},
                                          SizeCase{"three_times_the_screen", 6},
                                          SizeCase{"half_the_screen", 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pulmora::testing_support::caseName);
 
 TEST(SavePlotsImage, SvgIsValidXmlOfPathsThatDrawTheScreensPlots) {
     ExportFixture f;
@@ -417,7 +418,7 @@ TEST_P(ExportIntoReadOnlyFolder, SaysSoByNameAndKeepsTheEarlierFile) {
 INSTANTIATE_TEST_SUITE_P(Commands, ExportIntoReadOnlyFolder,
                          testing::Values(FailureCase{"csv", "ExportRunCsv1", "run.csv"},
                                          FailureCase{"png", "SavePlotsImage1", "plots.png"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pulmora::testing_support::caseName);
 
 TEST(SavePlotsImage, CancelledImageDialogAsksForNoFile) {
     ExportFixture f;

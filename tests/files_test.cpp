@@ -22,6 +22,7 @@
 #include "files/simulation_file.h"
 #include "main_window_fixture.h"
 #include "root_file_access.h"
+#include "test_names.h"
 #include "toolkit/string_grid.h"
 #include "toolkit/track_bar.h"
 
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Files, RunCountAfterOpening,
                                          CountCase{"only_slot_3", {3}, 3, 1},
                                          CountCase{"only_slot_4", {4}, 3, 1},
                                          CountCase{"no_run", {}, 0, -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pulmora::testing_support::caseName);
 
 TEST(SimulationFiles, SaveAsToAnotherFolderThenSaveWritesTwoFiles) {
     FilesFixture f;
@@ -300,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     return spoiled(f, "inf",
                                                    -std::numeric_limits<float>::infinity());
                                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(SimulationFiles, AbsurdButFiniteValuesOpenDrawAndRunToTheirStatus) {
     FilesFixture f;
@@ -555,7 +556,7 @@ INSTANTIATE_TEST_SUITE_P(
                 QDir(f.path("simulations")).removeRecursively();
             },
             [](FilesFixture& f, const QString&) { QDir(f.folder.path()).mkpath("simulations"); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 // The headless writer, used by the tools: a full disk leaves the old file and no partial one.
 TEST(SimulationFiles, HeadlessWriterOnAFullDiskKeepsTheOldFile) {

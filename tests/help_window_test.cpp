@@ -15,6 +15,8 @@
 #include <map>
 #include <string>
 
+#include "test_names.h"
+
 namespace pulmora {
 namespace {
 
@@ -156,8 +158,7 @@ TEST_P(HelpPages, ShippedPageLoadsFully) {
 
 INSTANTIATE_TEST_SUITE_P(Help, HelpPages, testing::ValuesIn(HelpPageTable),
                          [](const testing::TestParamInfo<HelpPageEntry>& info) {
-                             std::string name(info.param.file.substr(0, 5));
-                             return name;
+                             return testing_support::testName(info.param.file.substr(0, 5));
                          });
 
 // The comments file: sections 1 … 11, each opened by its "#N" line and closed by a "*" line,

@@ -13,6 +13,7 @@
 #include "graphics/hot_spots.h"
 #include "graphics/live_display.h"
 #include "main_window_fixture.h"
+#include "test_names.h"
 #include "toolkit/string_grid.h"
 
 using namespace pulmora;
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseCase{"lone_cr_ends_a_line", "a\rb", {{"a"}, {"b"}}},
                     ParseCase{"blanks_are_kept", " 5 ; 6\n", {{" 5 ", " 6"}}},
                     ParseCase{"empty_file", "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 struct NumberCase {
     const char* name;
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Format, WholeNumbers,
                                          NumberCase{"two_signs", "+-5", std::nullopt},
                                          NumberCase{"too_large", "99999999999", std::nullopt},
                                          NumberCase{"text", "two", std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pulmora::testing_support::caseName);
 
 // ---- loading into the grid ----
 
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return QByteArray(
                             "h\n1;99999999999;-99999999999;5\n1;2147483647;-2147483648;4");
                     }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 // ---- the hit test on the window ----
 
@@ -220,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Radius, HotSpotDistance,
                                          DistanceCase{"five_left", -5, 0, false},
                                          DistanceCase{"five_down", 0, 5, false},
                                          DistanceCase{"four_across_five_up", 4, -5, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pulmora::testing_support::caseName);
 
 TEST(HotSpots, TheLaterRowDecidesPicturePanelAndHelpPage) {
     MainWindowFixture f;
@@ -311,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Unknown groups: the general view, no panel change, the general page.
                     GroupCase{"group_seven", "7", 1, 5, "H0000.rtf"},
                     GroupCase{"not_a_number", "x", 1, 5, "H0000.rtf"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 struct BlockedCase {
     const char* name;
@@ -355,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(States, HotSpotsBlocked,
                          testing::Values(BlockedCase{"panel_active", 3, false, false},
                                          BlockedCase{"run_in_progress", 0, true, false},
                                          BlockedCase{"animation_busy", 0, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pulmora::testing_support::caseName);
 
 TEST(HotSpots, MouseOverThePictureActsWhenNothingBlocksIt) {
     MainWindowFixture f;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/simulation_record.h"
+#include "test_names.h"
 
 using namespace pulmora;
 
@@ -75,6 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
         // for nothing (it is not below the fractions) and the next sample gives all three.
         EdgeCase{"equal_maxima", {1, 5, 5, 1.2f}, {1, -9, -4, -2}, 5, 4, 9, 2, 2, 2},
         EdgeCase{"flow_never_negative", {1, 4, 2}, {1, 2, 3}, 4, 3, 0, -3, -3, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 } // namespace

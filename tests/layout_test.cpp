@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_names.h"
+
 using namespace pulmora;
 
 namespace {
@@ -60,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RectCase{"StringGrid3", &MainWindowLayout::StringGrid3, {628, 568, 57, -1}},
                     RectCase{"TrackBar9", &MainWindowLayout::TrackBar9, {690, 568, 290, -1}},
                     RectCase{"RichEdit1", &MainWindowLayout::RichEdit1, {628, 426, 352, 137}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(WorkedExample, UnitsSlidersAndGrids) {
     const MainWindowLayout L = LayoutMainWindow(workedExample());

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "test_names.h"
+
 using namespace pulmora;
 
 namespace {
@@ -65,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BalanceCase{"open_inspiration", -0.5, 0.3, -1.0, false},
                     BalanceCase{"compressed_forced_expiration", 2.0, -0.4, 4.0, true},
                     BalanceCase{"equal_pressures_count_as_compressed", 1.0, 0.0, 3.0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(LobeSolver, ProbeReturnsFlowsWithoutTouchingTheStoredOnes) {
     Lobes lobes(1.5);
@@ -141,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BudgetCase{"each_alone_fits_but_not_both", 2, 1.5, 1},
                     BudgetCase{"three_fit_with_room_for_the_easy_ones", 3, 3.1, -1},
                     BudgetCase{"first_lobe_alone_too_much", 1, 0.5, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(LobeSolver, DefaultBudgetsAreTheModelsOwn) {
     const SolverCaps caps;

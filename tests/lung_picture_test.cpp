@@ -14,6 +14,7 @@
 #include "graphics/airway_picture.h"
 #include "graphics/live_display.h"
 #include "main_window_fixture.h"
+#include "test_names.h"
 #include "toolkit/canvas.h"
 
 using namespace pulmora;
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // A wider right bronchus (less resistance) moves it to the picture's right.
                     CarinaCase{"wider_right", 486, 547, 0.00057, 0.00005, 1},
                     CarinaCase{"wider_left", 486, 547, 0.00005, 0.00057, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(AirwayGeometry, BulgeFactorRisesBelowTheIntermediateResistanceThreshold) {
     // 100 / C passes 20 where Ri passes 0.25^4 = 0.00390625.
@@ -150,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CircleCase{"small_volume_wide_mouth", 12, 5, true},
                     CircleCase{"equal_sizes", 9, 10, true}, // m = 9 + 1 = b: through both
                     CircleCase{"just_wider", 8, 10, false}, CircleCase{"ordinary", 3, 42, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(AirwayGeometry, HigherPeripheralResistanceNarrowsTheMouth) {
     int previous = std::numeric_limits<int>::max();
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Lobes, LobeDirection,
                                          TurnCase{"right_upper_up_left", 2, -1, -1},
                                          TurnCase{"right_middle_left", 3, -1, 0},
                                          TurnCase{"right_lower_down_left", 4, -1, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pulmora::testing_support::caseName);
 
 TEST(AirwayGeometry, DamagedValuesStayInsideAFewPictureSizes) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -517,7 +518,7 @@ TEST_P(LabelTimeOut, HidesTheCaptionAndShowsSlotOneWhenNoPanelIsActive) {
 INSTANTIATE_TEST_SUITE_P(Panels, LabelTimeOut,
                          testing::Values(TimeOutCase{"no_panel", 0, 1},
                                          TimeOutCase{"middle_panel", 3, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pulmora::testing_support::caseName);
 
 // ---- the menu "Variable" ----
 
@@ -548,6 +549,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(VariableCase{"wypywcakowity1", 1}, VariableCase{"wypywzpuc1", 2},
                     VariableCase{"gdysamoograniczanie1", 3}, VariableCase{"oprperyferyjny1", 4},
                     VariableCase{"oprposrednichlobesel1", 5}, VariableCase{"ci1", 6}),
-    [](const auto& info) { return std::string(info.param.item); });
+    [](const auto& info) { return pulmora::testing_support::testName(info.param.item); });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/help_window.h"
 #include "app/image_box.h"
 #include "main_window_fixture.h"
+#include "test_names.h"
 #include "toolkit/string_grid.h"
 
 using namespace pulmora;
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ClickCase{"start_button", "Button2", Qt::RightButton, "H0000.rtf"},
                     ClickCase{"left_click_opens_nothing", "Label25", Qt::LeftButton, nullptr},
                     ClickCase{"empty_history_table", "StringGrid2", Qt::RightButton, "H0005.rtf"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(MainWindow, StartsShowingTheStandardReference) {
     MainWindowFixture f;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "results/session.h"
+#include "test_names.h"
 
 using namespace pulmora;
 
@@ -171,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HostileCase{"reference_infinite", kInf, true},
                     HostileCase{"run_zero", 0.0f, false}, HostileCase{"run_nan", kNaN, false},
                     HostileCase{"run_infinite", -kInf, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 struct SampleCase {
     const char* name;
@@ -197,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SampleCase{"forced_first_second_every_2ms", 21.0, 1404, true},
                     SampleCase{"after_the_first_second_every_30ms", 21.2, 1530, true},
                     SampleCase{"after_the_first_second_not_at_2ms", 21.2, 1532, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(LoopSampling, FromTheFourthSampleOnEachIsAveragedWithTheStoredOne) {
     float curve[6] = {};
@@ -251,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                     VariableCase{"peripheral_lobe", 5, kLeftUpperLobe, -0.05},
                     VariableCase{"pressure_both", 6, kBothLungs, -1.5},
                     VariableCase{"pressure_lobe", 6, kRightLowerLobe, -1.6}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(DisplayVariable, IntermediateResistanceIsZeroWithoutFlowOrBeyondRange) {
     ModelState m = breathingOut();

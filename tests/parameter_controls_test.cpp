@@ -8,6 +8,7 @@
 #include <QTextEdit>
 
 #include "main_window_fixture.h"
+#include "test_names.h"
 #include "toolkit/string_grid.h"
 #include "toolkit/track_bar.h"
 
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EnableCase{"lobe_has_no_main_airway", "Leftupperlobe1", "Panel1", {}},
                     EnableCase{"lobe_has_no_size", "Leftupperlobe1", "Panel4", {8}},
                     EnableCase{"lobe_middle_keeps_the_bronchus", "Rightmiddlelobe1", "Panel2", {3}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(Sliders, WriteTheCellTheHistoryRowAndTheComment) {
     MainWindowFixture f;

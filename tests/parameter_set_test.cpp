@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/simulation_record.h"
+#include "test_names.h"
 
 using namespace pulmora;
 
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MappingCase{"quarter_500", 7, 500, 150}, MappingCase{"option_0", -1, 0, 25},
                     MappingCase{"option_399", -1, 399, 397},
                     MappingCase{"option_400", -1, 400, 400}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(SliderMapping, ValuesBelowTenAreRaisedToTen) {
     // No slider range reaches so low, but the rule holds for any position.
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PositionCase{"negative_from_a_file", 2, -50, 100},
                     PositionCase{"nan_from_a_file", 6, kNaN, 100},
                     PositionCase{"infinity_from_a_file", 3, kInf, 500}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(ParameterSet, OffGridValueComesBackOneLowerAfterPlacing) {
     ParameterSet set;

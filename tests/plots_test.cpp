@@ -6,6 +6,7 @@
 #include "graphics/flow_volume_plot.h"
 #include "graphics/plot_geometry.h"
 #include "graphics/volume_time_plot.h"
+#include "test_names.h"
 #include "toolkit/canvas.h"
 
 using namespace pulmora;
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Variables, FlowLabels,
                                          LabelCase{"limited_airflow", 3, true},
                                          LabelCase{"intermediate_resistance", 4, false},
                                          LabelCase{"intrathorax_pressure", 6, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pulmora::testing_support::caseName);
 
 TEST_F(FlowVolumePlot, SelectedRunIsThreePixelsWide) {
     constantExpiration(history->slot(1), -5);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/simulation_record.h"
+#include "test_names.h"
 
 using namespace pulmora;
 
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"nan_volume", [](ModelState& m) { m.V[3] = std::nan(""); }},
         LimitCase{"nan_right_flow", [](ModelState& m) { m.QR = std::nan(""); }},
         LimitCase{"infinite_compliance", [](ModelState& m) { m.C.current[1] = INFINITY; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(InitialiseModel, SettlesInflatedAndHeldByTheInspiratoryPressure) {
     ModelState m;

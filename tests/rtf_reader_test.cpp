@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "test_names.h"
+
 namespace pulmora {
 namespace {
 
@@ -133,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
             R"({\rtf1\b a{\b0\i b{\ul c}d}e})",
             u"abcde",
             {{0, true}, {1, false, true}, {2, false, true, true}, {3, false, true}, {4, true}}}),
-    [](const testing::TestParamInfo<RtfCase>& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 // Malformed input: what can be read is shown, and the result says what was wrong.
 struct MalformedCase {
@@ -178,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "binary data runs past the end"},
         MalformedCase{"TooDeep", "{\\rtf1 " + nested(1000, "x") + "y}", u"y",
                       "groups nested too deeply"}),
-    [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(RtfReader, NestingWithinTheCapIsRead) {
     QTextDocument document;

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "main_window_fixture.h"
+#include "test_names.h"
 #include "toolkit/sounds.h"
 #include "toolkit/string_grid.h"
 #include "toolkit/track_bar.h"
@@ -177,6 +178,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, RowsThatSelectNothing,
                          testing::Values(RowCase{"current_settings", 0},
                                          RowCase{"past_the_run_count", 3},
                                          RowCase{"reference", 4}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pulmora::testing_support::caseName);
 
 } // namespace

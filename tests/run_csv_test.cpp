@@ -9,6 +9,7 @@
 
 #include "core/simulation_record.h"
 #include "csv_reader.h"
+#include "test_names.h"
 
 using namespace pulmora;
 using pulmora::testing_support::csvFloat;
@@ -226,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, RunCsvStatus,
                                          StatusCase{"tidal_breathing_failed", 0.0f, "dead", "0"},
                                          StatusCase{"failed", -1.0f, "error", "-1"},
                                          StatusCase{"damaged_file", 0.5f, "unknown", "0.5"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pulmora::testing_support::caseName);
 
 struct VariableCase {
     const char* name;
@@ -263,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                     VariableCase{"not_a_code", 2.5f, "", "value"},
                     VariableCase{"nan_from_a_damaged_file", std::numeric_limits<float>::quiet_NaN(),
                                  "", "value"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 struct SampleCase {
     const char* name;
@@ -300,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                                kFlowVolumeSamples, 1000},
                     SampleCase{"zero_volume_ends_the_loop", 630, 212, 300, 300, 212},
                     SampleCase{"failed_run_keeps_its_curve", 0, 57, -1, 0, 57}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(RunCsv, ZeroFlowSamplesStayInTheLoop) {
     // The plot hides the segment to a zero flow but the sample belongs to the loop.
@@ -339,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldCase{"comma", "Vol, expired", "\"Vol, expired\""},
                     FieldCase{"quote", "the \"R\" slider", "\"the \"\"R\"\" slider\""},
                     FieldCase{"line_break", "two\nlines", "\"two\nlines\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(RunCsv, SpecialFloatsOfADamagedFileStayReadable) {
     auto r = awkwardRun(5, 5);

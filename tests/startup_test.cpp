@@ -13,6 +13,7 @@
 
 #include "app/startup_checks.h"
 #include "main_window_fixture.h"
+#include "test_names.h"
 
 using namespace pulmora;
 using pulmora::testing_support::MainWindowFixture;
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MissingCase{"picture_2_and_the_standard_file",
                                 {"datfiles1/F002.dat", "datfiles1/standard.dat"},
                                 1000100}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 struct ProbeCase {
     const char* name;
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(StartUp, WriteProbe,
                                                        QDir(s).removeRecursively();
                                                        QFile(s).open(QIODevice::WriteOnly);
                                                    }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pulmora::testing_support::caseName);
 
 TEST(StartUp, ProbeLeavesNothingBehind) {
     StartUpFixture f;

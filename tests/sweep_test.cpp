@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "results/session.h"
+#include "test_names.h"
 #include "tools/sweep.h"
 
 using namespace pulmora;
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "--jobs: \"0\" is not a number of workers from 1 to 256"},
         BadLine{"out_without_sweep", "--sweep-out s.csv",
                 "--sweep-out needs --sweep or --sweep-file"}),
-    [](const testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 // --- Bad sweep files and plans ---------------------------------------------------------------
 
@@ -193,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"stray_word", "--variable 2 3\n",
                 "sweep file \"p.txt\" line 1: unknown option \"3\""},
         BadFile{"no_points", "# nothing\n\n   \n", "sweep file \"p.txt\" has no points"}),
-    [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(SweepPlan, UnreadableFileIsRefused) {
     SweepPlan plan;
@@ -254,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Spacing{"thirds_rounded_to_float",
                             {0, 4, 0, 1, 4, false},
                             {0, static_cast<float>(1.0 / 3), static_cast<float>(2.0 / 3), 1}}),
-    [](const testing::TestParamInfo<Spacing>& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(SweepFile, LinesAddToTheCommandLineAndEveryInputIsAColumn) {
     SweepPlan plan;
@@ -314,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {64, 64, 16.04},
                                  "[########################]  64/64 points  4.0/s  0:00 left",
                                  "64/64 points (100 %) in 16.0 s"}),
-    [](const testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(SweepProgressReport, OneLinePerTenth) {
     std::vector<std::size_t> reported;

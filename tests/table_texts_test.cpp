@@ -7,6 +7,7 @@
 #include "core/simulation_record.h"
 #include "results/comments.h"
 #include "results/number_format.h"
+#include "test_names.h"
 
 using namespace pulmora;
 
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{"integer_digits_beyond_precision", 12346.0, 4, 2, "1.235E+04"},
                     FormatCase{"nan", std::nan(""), 4, 2, "NAN"},
                     FormatCase{"infinite", -INFINITY, 4, 2, "-INF"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(NumberFormat, UsesTheGivenDecimalSeparator) {
     EXPECT_EQ(formatFixed(123.456, 4, 2, ','), "123,50");
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         SectionCase{"another_number_does_not_stop_it", 2, "Second, #7still second."},
         SectionCase{"unclosed_runs_to_the_end", 11, "Completed.#3*nothing"},
         SectionCase{"missing_is_empty", 5, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(CommentSections, SplitAtTheMarker) {
     const CommentParagraphs two = splitComment("First part.+++Second part.");
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, IndicesStatus,
                          testing::Values(StatusCase{"dead", 0, "dead", 9},
                                          StatusCase{"error", -1, "error", 10},
                                          StatusCase{"unknown_status", 7, "error", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pulmora::testing_support::caseName);
 
 TEST(IndicesTable, PressureVariableHasPercentagesOnlyForVolumeIndices) {
     auto h = historyWithRun(1, 6);

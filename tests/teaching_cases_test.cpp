@@ -21,6 +21,7 @@
 #include "files/simulation_file.h"
 #include "graphics/plot_geometry.h"
 #include "main_window_fixture.h"
+#include "test_names.h"
 #include "tools/teaching_cases.h"
 
 using namespace pulmora;
@@ -163,11 +164,9 @@ TEST_P(TeachingCaseInWindow, FlowVolumePlotShowsEachRunInItsColour) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, TeachingCaseInWindow, testing::ValuesIn(kExpectations),
                          [](const auto& info) {
-                             std::string name = info.param.fileName;
-                             name = name.substr(0, name.find('.'));
-                             for (char& ch : name)
-                                 if (ch == '-') ch = '_';
-                             return name;
+                             const std::string_view file = info.param.fileName;
+                             return pulmora::testing_support::testName(
+                                 file.substr(0, file.find('.')));
                          });
 
 TEST(TeachingCases, EveryCaseHasItsExpectations) {

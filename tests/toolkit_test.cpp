@@ -2,6 +2,7 @@
 // bar's range and change notification, and the message sink. Drawings are rendered into images
 // and checked at the pixels that matter.
 
+#include "test_names.h"
 #include "toolkit/canvas.h"
 #include "toolkit/message_box.h"
 #include "toolkit/string_grid.h"
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Canvas, CanvasLineTest,
                                          LineCase{"vertical", 8, 3, 8, 25},
                                          LineCase{"diagonal", 3, 3, 15, 15},
                                          LineCase{"steep_upwards", 20, 35, 16, 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pulmora::testing_support::caseName);
 
 TEST(CanvasTest, WidthThreeLineIsThreePixelsAcrossCentredOnItsPath) {
     QImage im = whiteImage(40, 40);
@@ -209,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Canvas, CanvasArcTest,
                                                  {0, 20},
                                                  {{58, 2}, {10, 8}},
                                                  {{68, 6}, {70, 34}}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pulmora::testing_support::caseName);
 
 TEST(CanvasTest, TextOutDrawsInsideItsBoxFromTheTopLeft) {
     QImage im = whiteImage(80, 40);
@@ -518,7 +519,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SelectCase{"right_click_other_row", Act::RightClick, 2, 2, std::nullopt, 1},
                     SelectCase{"set_other_row", Act::SetRow, 0, 2, std::pair{0, 2}, 2},
                     SelectCase{"set_same_row", Act::SetRow, 0, 1, std::nullopt, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 // ---------------------------------------------------------------------------------------------
 // TrackBar
@@ -643,7 +644,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UserCase{"horizontal_key_right", Qt::Horizontal, UserAct::KeyRight, +1},
                     UserCase{"horizontal_key_left", Qt::Horizontal, UserAct::KeyLeft, -1},
                     UserCase{"horizontal_click_right", Qt::Horizontal, UserAct::ClickHighEnd, +1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    pulmora::testing_support::caseName);
 
 TEST(TrackBarTest, VerticalMinimumIsDrawnAtTheTop) {
     TrackBar bar;
