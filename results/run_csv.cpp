@@ -8,30 +8,11 @@
 
 #include "core/parameter_set.h"
 #include "core/simulation_record.h"
+#include "results/parameter_names.h"
 
 namespace pulmora {
 
 namespace {
-
-// Matrix rows in storage order (LungPart -2 ... 5), by their captions in the menu "Lobes".
-constexpr const char* kLungPartNames[kLungPartCount] = {
-    "Left lung",       "Right lung",       "Both lungs",        "Left upper lobe",
-    "Left lower lobe", "Right upper lobe", "Right middle lobe", "Right lower lobe"};
-
-// The parameter columns 0 ... 7, with the label each carries beside its slider.
-constexpr const char* kColumnNames[kColumnCount] = {"main airway resistance R",
-                                                    "collapsible dead volume VDc",
-                                                    "middle bronchi resistance",
-                                                    "stiffness Stiff",
-                                                    "peripheral bronchi resistance",
-                                                    "closing volume CCC",
-                                                    "lung size Size",
-                                                    "compliance Cm"};
-
-// Options 1 ... 6 by their captions in the menu "Options"; 7 ... 20 have no name.
-constexpr const char* kOptionNames[] = {"expiration deepness",    "expiration rapidity",
-                                        "inspiration deepness",   "end expiration airflow",
-                                        "mediastinum compliance", "scoliosis (left%right)"};
 
 struct IndexColumn {
     const char* name;
@@ -52,16 +33,6 @@ constexpr IndexColumn kIndices[] = {
     {"FET", "s", &SimulationRecord::fet},
     {"FRC", "l", &SimulationRecord::frc},
     {"TLC", "l", &SimulationRecord::tlc},
-};
-
-// What the loop's second column holds, by DisplayVariable code 1 ... 6.
-constexpr const char* kDisplayVariables[][2] = {
-    {"total airflow", "flow (l/s)"},
-    {"airflow from lungs", "flow (l/s)"},
-    {"airflow when limitation", "flow (l/s)"},
-    {"intermediate bronchi resistance", "intermediate bronchi resistance (kPa s/l)"},
-    {"peripheral bronchi resistance", "peripheral bronchi resistance (kPa s/l)"},
-    {"intrathorax pressure", "intrathorax pressure (kPa)"},
 };
 
 // The texts of the indices table for the three outcomes of a run.
@@ -154,7 +125,7 @@ std::string runCsv(const SimulationRecord& r, int slot) {
 
     csv.header({"record", "status", "status code", "display variable code", "display variable"});
     csv.text(recordName).text(statusText(r.runStatus)).number(r.runStatus);
-    csv.number(r.displayVariableCode).text(knownVariable ? kDisplayVariables[code - 1][0] : "");
+    csv.number(r.displayVariableCode).text(knownVariable ? kDisplayVariableNames[code - 1].caption : "");
     csv.endRow();
     csv.endSection();
 
@@ -169,7 +140,7 @@ std::string runCsv(const SimulationRecord& r, int slot) {
 
     csv.header({"option", "name", "unit", "value"});
     for (int k = 1; k <= kOptionCount; ++k) {
-        csv.number(k).text(k <= 6 ? kOptionNames[k - 1] : "").text(percentUnit);
+        csv.number(k).text(k <= kNamedOptions ? kOptionNames[k - 1] : "").text(percentUnit);
         csv.number(r.options[k - 1]);
         csv.endRow();
     }
@@ -182,7 +153,7 @@ std::string runCsv(const SimulationRecord& r, int slot) {
     }
     csv.endSection();
 
-    csv.header({"lung volume (l)", knownVariable ? kDisplayVariables[code - 1][1] : "value"});
+    csv.header({"lung volume (l)", knownVariable ? kDisplayVariableNames[code - 1].loopColumn : "value"});
     for (int i = 0, n = flowVolumeSampleCount(r); i < n; ++i) {
         csv.number(r.volumeCurve[i]).number(r.flowCurve[i]);
         csv.endRow();
