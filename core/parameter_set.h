@@ -72,6 +72,12 @@ enum DisplayVariableCode : int {
     kDisplayPleuralPressure = 6, // intrathorax (pleural) pressure, kPa
 };
 
+// Codes 1 ... 3 record an airflow in l/s, so the loop is drawn on the flow axes and the indices
+// read as flows; the others record a resistance or a pressure.
+constexpr bool isAirflowVariable(double code) {
+    return code >= kDisplayTotalAirflow && code <= kDisplayLimitedAirflow;
+}
+
 // The slider panels; the active one's sliders are enabled. No panel has the code 2.
 enum SliderPanel : int {
     kPanelNone = 0,

@@ -37,7 +37,7 @@ void DrawFlowVolumePlot(Canvas& c, const RunHistory& history, int displayVariabl
     c.line(X(kOriginX), Y(kOriginY), X(kOriginX), Y(yPercent(-12)));
     c.line(X(kOriginX), Y(kOriginY), X(kOriginX), Y(yPercent(4)));
     c.textOut(X(xPercent(8)) - c.textWidth("Vol (l)"), Y(kOriginY) - c.textHeight("I"), "Vol (l)");
-    if (displayVariable >= 1 && displayVariable <= 3) {
+    if (isAirflowVariable(displayVariable)) {
         c.textOut(X(kOriginX) + 4, Y(yPercent(-12)) - halfI, "Flow exp. (l/s)");
         c.textOut(X(kOriginX) + 4, Y(yPercent(4)) - halfI, "Flow insp. (l/s)");
     }

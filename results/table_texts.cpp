@@ -56,7 +56,8 @@ int FillIndicesTable(IndicesTableTexts& t, const RunHistory& history, int slot, 
                                : 0;
     const float status = history.slot(statusSlot).runStatus;
     const bool completed = status == 1.0f;
-    const bool airflowVariable = observed.displayVariableCode < 4;
+    // Below the first resistance code (any damaged value too) the indices read as airflows.
+    const bool airflowVariable = observed.displayVariableCode < kDisplayIntermediateR;
 
     for (const IndexRow& ix : kIndexRows) {
         auto& row = cells[ix.row];
