@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the tested configuration (warnings are errors) and runs every
 # test, then clang-tidy over the model, the files, the drawing and the tools; then the same suite
-# under AddressSanitizer + UndefinedBehaviorSanitizer (and LeakSanitizer), and a bounded run of
-# every fuzz target.
+# under AddressSanitizer + UndefinedBehaviorSanitizer (and LeakSanitizer), every fuzz corpus
+# replayed, and a bounded run of every fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
