@@ -43,7 +43,6 @@ const QColor kLime(0x00, 0xFF, 0x00);
 const QColor kYellow(0xFF, 0xFF, 0x00);
 const QColor kLightGrey(0xB0, 0xB0, 0xB0);
 const QColor kMenuColour(0xF0, 0xF0, 0xF0);
-const QColor kTooltipYellow(0xFF, 0xFF, 0xE1);
 
 // The window font: the classic "MS Sans Serif" 11 pixels, or the nearest face we have.
 QFont windowFont(int pixels) {
@@ -295,7 +294,7 @@ void TForm1::createControls() {
     TrackBars[4]->setEnabled(false);
     for (int k = 5; k <= 8; ++k) TrackBars[k]->setEnabled(false);
 
-    auto button = [this](const char* name, const char* caption, QWidget* parent) {
+    auto button = [](const char* name, const char* caption, QWidget* parent) {
         auto* b = new QPushButton(caption, parent);
         b->setObjectName(name);
         return b;

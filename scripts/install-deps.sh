@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need. Idempotent:
-# it asks apt only for what is missing.
+# Installs every Debian package the build, the tests, the benchmarks and the checks (clang-tidy,
+# clang-format: version 14 exactly) need. Idempotent: it asks apt only for what is missing.
 set -euo pipefail
 
 packages=(
@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-image-formats-plugins
   libxkbcommon-dev libgl1-mesa-dri xvfb xauth fonts-dejavu-core fonts-liberation
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-tidy-14 clang-format-14
 )
 
 missing=()
