@@ -27,9 +27,11 @@ enum class SolverFailure : std::uint8_t {
 
 // Iteration budgets of one call, shared by its lobes in lobe order: a lobe fails when the
 // iterations of the lobes before it and its own exceed the budget of its case.
+constexpr long kOpenSearchBudget = 100000;      // iterations, open bronchi
+constexpr long kCompressedSearchBudget = 10000; // iterations, compressed bronchi
 struct SolverCaps {
-    long open = 100000;      // budget checked while an open bronchus is searched
-    long compressed = 10000; // budget checked while a compressed bronchus is searched
+    long open = kOpenSearchBudget;             // checked while an open bronchus is searched
+    long compressed = kCompressedSearchBudget; // checked while a compressed bronchus is searched
 };
 
 // |f(x)| at or below this ends a root search.

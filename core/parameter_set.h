@@ -74,7 +74,7 @@ enum DisplayVariableCode : int {
 
 // Codes 1 ... 3 record an airflow in l/s, so the loop is drawn on the flow axes and the indices
 // read as flows; the others record a resistance or a pressure.
-constexpr bool isAirflowVariable(double code) {
+constexpr bool isAirflowVariable(int code) {
     return code >= kDisplayTotalAirflow && code <= kDisplayLimitedAirflow;
 }
 

@@ -21,6 +21,7 @@ constexpr int kHistorySlots = 5;          // slot 0 the reference, 1 ... 4 the r
 constexpr int kReferenceSlot = 0;         // the run every other run's percentages refer to
 constexpr int kNewestRunSlot = 1;         // the run just recorded; older runs follow it
 constexpr int kShownRuns = 3;             // run rows in the history table
+constexpr int kReservedBytes = 40;        // bytes of a record with no value, kept as read
 
 // All 1-based arrays of the layout are stored 0-based here: sample k of a curve is [k - 1],
 // lobe k of a table row is [k - 1]; table rows keep their own numbers (row 0 ... 1500).
@@ -54,11 +55,14 @@ struct SimulationRecord {
     float runStatus;                         // 1 completed, 0 tidal breathing failed, -1 failed
     float fet;                               // forced expiration time, s
     float displayVariableCode;               // DisplayVariable in force for the run, 1 ... 6
-    std::uint8_t reserved[40];               // no value; carried
+    std::uint8_t reserved[kReservedBytes];   // no value; carried
     float parameterMatrix[kLungPartCount][kMatrixRowFloats]; // row LungPart + 2, columns 0 ... 7
     float options[kOptionCount];             // options 1 ... 20 at [0 ... 19], percent
 };
 
+// The byte offsets below are the file format itself, written out so that a change of the struct
+// that moves any field fails to compile.
+// NOLINTBEGIN(readability-magic-numbers)
 constexpr std::size_t kRecordBytes = 124272;
 constexpr std::size_t kHistoryBytes = kRecordBytes * kHistorySlots; // 621,360
 
@@ -95,6 +99,7 @@ static_assert(offsetof(SimulationRecord, displayVariableCode) == 123636);
 static_assert(offsetof(SimulationRecord, reserved) == 123640);
 static_assert(offsetof(SimulationRecord, parameterMatrix) == 123680);
 static_assert(offsetof(SimulationRecord, options) == 124192);
+// NOLINTEND(readability-magic-numbers)
 
 // The five slots and their bookkeeping. About 600 kB: allocate it, don't put it on the stack.
 struct RunHistory {

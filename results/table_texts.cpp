@@ -57,7 +57,7 @@ int FillIndicesTable(IndicesTableTexts& t, const RunHistory& history, int slot, 
     const float status = history.slot(statusSlot).runStatus;
     const bool completed = status == 1.0f;
     // Below the first resistance code (any damaged value too) the indices read as airflows.
-    const bool airflowVariable = observed.displayVariableCode < kDisplayIntermediateR;
+    const bool airflowVariable = observed.displayVariableCode < static_cast<int>(kDisplayIntermediateR);
 
     for (const IndexRow& ix : kIndexRows) {
         auto& row = cells[ix.row];

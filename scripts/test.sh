@@ -11,7 +11,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 bash scripts/format.sh --check
 cmake --preset dev
 cmake --build --preset dev
-ctest --preset dev
+ctest --preset dev -j2
 # The window's layers (app, toolkit, params) pass too, but take longer than the rest together.
 bash scripts/tidy.sh core results files graphics tools
 cmake --preset asan
