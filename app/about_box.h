@@ -17,7 +17,7 @@ QPixmap ProgramIconPixmap(QSize size);
 class TAboutBox : public QDialog {
     Q_OBJECT
 
-  public:
+public:
     // Laid out at its design size scaled by screenWidth / 1024.
     explicit TAboutBox(int screenWidth, QWidget* parent = nullptr);
 
@@ -30,12 +30,12 @@ class TAboutBox : public QDialog {
     QPushButton* OKButton = nullptr;
     QLabel* PaintBox1 = nullptr; // the surface of the hidden credit display
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override; // FormHide: the next opening shows the panel
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     int scaled(int designValue) const;
     int screenWidth_;
 };

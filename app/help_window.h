@@ -51,12 +51,12 @@ QString helpPageFile(HelpPage page);
 class TForm4 : public QDialog {
     Q_OBJECT
 
-  public:
+public:
     explicit TForm4(QWidget* parent = nullptr);
 
     QTextBrowser* RichEdit1; // the page, read-only, filling the window
 
-  protected:
+protected:
     // A page opens at its beginning, whatever the viewer's size was when it was loaded.
     void showEvent(QShowEvent* event) override;
 };

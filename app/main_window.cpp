@@ -178,8 +178,12 @@ QFrame* makePanel(QWidget* parent, const char* name, const QColor& colour) {
     return panel;
 }
 
-void place(QWidget* w, const LayoutRect& r) { w->setGeometry(r.left, r.top, r.width, r.height); }
-void placeAt(QWidget* w, int left, int top) { w->move(left, top); }
+void place(QWidget* w, const LayoutRect& r) {
+    w->setGeometry(r.left, r.top, r.width, r.height);
+}
+void placeAt(QWidget* w, int left, int top) {
+    w->move(left, top);
+}
 
 } // namespace
 
@@ -375,8 +379,8 @@ void TForm1::createControls() {
     Form4 = new TForm4(this);
 
     // Right-click help on the controls served by the shared handler.
-    for (QWidget* w : std::initializer_list<QWidget*>{Panel1, Panel2, Panel3, Panel4, Panel5, Panel7,
-                                                      Image2, Image3, Button2, StringGrid1})
+    for (QWidget* w : std::initializer_list<QWidget*>{Panel1, Panel2, Panel3, Panel4, Panel5,
+                                                      Panel7, Image2, Image3, Button2, StringGrid1})
         w->installEventFilter(this);
     for (auto& [name, l] : labels_) l->installEventFilter(this);
     // ---- connect: parameter editing ----
@@ -444,8 +448,10 @@ void TForm1::createMenus() {
     QMenu* lobes = bar->addMenu("Lobes");
     lobes->setObjectName("Lobes1");
     auto* parts = new QActionGroup(this);
-    const char* partItems[][2] = {{"Bothlungs1", "Both lungs"},       {"Leftlung1", "Left lung"},
-                                  {"Rightlung1", "Right lung"},       {nullptr, nullptr},
+    const char* partItems[][2] = {{"Bothlungs1", "Both lungs"},
+                                  {"Leftlung1", "Left lung"},
+                                  {"Rightlung1", "Right lung"},
+                                  {nullptr, nullptr},
                                   {"Leftupperlobe1", "Left upper lobe"},
                                   {"Leftlowerlobe1", "Left lower lobe"},
                                   {"Rightupperlobe1", "Right upper lobe"},
@@ -463,7 +469,8 @@ void TForm1::createMenus() {
     menuItem("Bothlungs1")->setChecked(true);
     QMenu* resection = lobes->addMenu("Resekcja płatów");
     resection->setObjectName("Resekcjaplatow1");
-    for (const char* item : {"Upper left", "Lower left", "Upper right", "Middle right", "Lower right"})
+    for (const char* item :
+         {"Upper left", "Lower left", "Upper right", "Middle right", "Lower right"})
         resection->addAction(item)->setEnabled(false);
     resection->setEnabled(false);
     addItem(lobes, "parametry2", "Settings");
@@ -471,12 +478,10 @@ void TForm1::createMenus() {
     QMenu* options = bar->addMenu("Options");
     options->setObjectName("Options1");
     auto* optionGroup = new QActionGroup(this);
-    const char* optionItems[][2] = {{"N11", "expiration deepness"},
-                                    {"N21", "expiration rapidity"},
-                                    {"N31", "inspiration deepness"},
-                                    {"N41", "end expiration airflow"},
-                                    {"N51", "mediastinum compliance"},
-                                    {"N61", "scoliosis (left%right)"}};
+    const char* optionItems[][2] = {
+        {"N11", "expiration deepness"},    {"N21", "expiration rapidity"},
+        {"N31", "inspiration deepness"},   {"N41", "end expiration airflow"},
+        {"N51", "mediastinum compliance"}, {"N61", "scoliosis (left%right)"}};
     for (const auto& item : optionItems) {
         QAction* a = addItem(options, item[0], item[1]);
         a->setCheckable(true);
@@ -501,14 +506,16 @@ void TForm1::createMenus() {
 
     // The menus "Lobes" and "Options" act on the parameter set.
     const std::pair<const char*, int> lungParts[] = {
-        {"Bothlungs1", 0},      {"Leftlung1", -2},       {"Rightlung1", -1},
-        {"Leftupperlobe1", 1},  {"Leftlowerlobe1", 2},   {"Rightupperlobe1", 3},
+        {"Bothlungs1", 0},       {"Leftlung1", -2},     {"Rightlung1", -1},
+        {"Leftupperlobe1", 1},   {"Leftlowerlobe1", 2}, {"Rightupperlobe1", 3},
         {"Rightmiddlelobe1", 4}, {"Rightlowerlobe1", 5}};
     for (const auto& [name, code] : lungParts)
-        connect(menuItem(name), &QAction::triggered, this, [this, code = code] { LungPartMenuItem(code); });
+        connect(menuItem(name), &QAction::triggered, this,
+                [this, code = code] { LungPartMenuItem(code); });
     const char* optionNames[] = {"N11", "N21", "N31", "N41", "N51", "N61"};
     for (int i = 0; i < 6; ++i)
-        connect(menuItem(optionNames[i]), &QAction::triggered, this, [this, i] { OptionMenuItem(i + 1); });
+        connect(menuItem(optionNames[i]), &QAction::triggered, this,
+                [this, i] { OptionMenuItem(i + 1); });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -631,10 +638,9 @@ void TForm1::applyLayout(ScreenSize screen) {
 
     // The stacking order of the design: frames under the panels, labels of the frame on top.
     Panel6->lower();
-    for (QWidget* w : std::initializer_list<QWidget*>{Panel5, Panel7, Panel1, Panel2, Panel3, Panel4,
-                                                      Button2, Button1, Button11, Button9, Button10,
-                                                      Button8, GroupBox1, StringGrid2, StringGrid3,
-                                                      TrackBars[9], RichEdit1})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             Panel5, Panel7, Panel1, Panel2, Panel3, Panel4, Button2, Button1, Button11, Button9,
+             Button10, Button8, GroupBox1, StringGrid2, StringGrid3, TrackBars[9], RichEdit1})
         w->raise();
 }
 
@@ -669,8 +675,8 @@ void TForm1::startUp() {
 
 void TForm1::FillIndicesTable(int slot, bool showObserved) {
     ProgramState& s = *state_;
-    const int comment =
-        pulmora::FillIndicesTable(s.indices, *s.session.history, slot, showObserved, decimalSeparator_);
+    const int comment = pulmora::FillIndicesTable(s.indices, *s.session.history, slot, showObserved,
+                                                  decimalSeparator_);
     if (comment > 0) ShowComment(comment);
     for (int r = 0; r < kIndicesRows; ++r)
         for (int c = 0; c < kIndicesColumns; ++c)
@@ -695,8 +701,7 @@ void TForm1::ShowComment(int section) {
         return;
     }
     const QByteArray text = file.readAll();
-    const CommentParagraphs parts =
-        splitComment(commentSection(text.toStdString(), section));
+    const CommentParagraphs parts = splitComment(commentSection(text.toStdString(), section));
     RichEdit1->clear();
     RichEdit1->append(QString::fromStdString(parts.first));
     // A rule of dashes just narrower than the box's writing width (inside its margins).
@@ -710,7 +715,9 @@ void TForm1::ShowComment(int section) {
     RichEdit1->append(QString::fromStdString(parts.second));
 }
 
-void TForm1::ClearComment() { RichEdit1->clear(); }
+void TForm1::ClearComment() {
+    RichEdit1->clear();
+}
 
 void TForm1::DrawFlowVolumePlot() {
     Canvas canvas(Image2->picture());

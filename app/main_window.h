@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "app/main_window_layout.h"
-#include "results/session.h"
 #include "graphics/volume_time_plot.h"
+#include "results/session.h"
 #include "results/table_texts.h"
 
 class QAction;
@@ -42,11 +42,11 @@ struct ScreenSize {
 
 // The single long-lived objects of the program, owned by the main window.
 struct ProgramState {
-    Session session;             // parameter set, history, model and driver state
-    VolumeTimePlot volumeTime;   // the volume-time plot's counter
-    IndicesTableTexts indices;   // what the indices table shows
-    bool RunInProgress = false;  // the run command is working
-    QString ProgramFolder;       // the executable's folder, with a trailing "/"
+    Session session;            // parameter set, history, model and driver state
+    VolumeTimePlot volumeTime;  // the volume-time plot's counter
+    IndicesTableTexts indices;  // what the indices table shows
+    bool RunInProgress = false; // the run command is working
+    QString ProgramFolder;      // the executable's folder, with a trailing "/"
 };
 
 class TForm1 : public QMainWindow {
@@ -103,19 +103,19 @@ public:
 
     // ---- Parameter editing, manoeuvre options, history commands, the run command ----
     // (params/parameter_controls.cpp, params/manoeuvre_options.cpp, app/main_window_run.cpp)
-    void PanelClick(QFrame* panel);          // Panel1 ... Panel4: open that group for editing
-    void ApplyEnableRules();                 // sliders of the active panel, less the lobe limits
+    void PanelClick(QFrame* panel); // Panel1 ... Panel4: open that group for editing
+    void ApplyEnableRules();        // sliders of the active panel, less the lobe limits
     void SliderChanged(int column, int position); // TrackBar1 ... 8 moved (column 0 ... 7)
-    void PlaceSliders(int slot, bool keepMatrix);  // sliders from a slot (-1: the reference)
-    void LungPartMenuItem(int lungPart);     // the menu "Lobes"
-    void Button1Click();                     // "reset"
-    void Button11Click();                    // "reset all"
-    void OptionMenuItem(int option);         // the menu "Options", 1 ... 6
-    void OptionSliderChanged(int position);  // TrackBar9 moved
-    void SelectRun(int row);                 // the history table's current row moved
-    void DeleteSelectedRunCommand();         // "Delete selected row", "Delete row"
-    void UseSelectedRunAsReference();        // "Use as reference", "Use as ref."
-    void Button2Click();                     // "START": one examination into the history
+    void PlaceSliders(int slot, bool keepMatrix); // sliders from a slot (-1: the reference)
+    void LungPartMenuItem(int lungPart);          // the menu "Lobes"
+    void Button1Click();                          // "reset"
+    void Button11Click();                         // "reset all"
+    void OptionMenuItem(int option);              // the menu "Options", 1 ... 6
+    void OptionSliderChanged(int position);       // TrackBar9 moved
+    void SelectRun(int row);                      // the history table's current row moved
+    void DeleteSelectedRunCommand();              // "Delete selected row", "Delete row"
+    void UseSelectedRunAsReference();             // "Use as reference", "Use as ref."
+    void Button2Click();                          // "START": one examination into the history
     // The run's observer when no picture area provides one (the display stays still).
     RunObserver* runObserver();
     // ---- end parameter editing ----
@@ -141,7 +141,7 @@ public:
     void Button8Click();  // "animation": replays the selected run's loop with the airway tree
     void Button9Click();  // pause ("go") and go on ("pauza")
     void Button10Click(); // the animation's speed 1, 2, 3
-    void FindHotSpot(int X, int Y);                         // the mouse moved over Image1
+    void FindHotSpot(int X, int Y);                          // the mouse moved over Image1
     void HotSpotClick(Qt::MouseButton button, int X, int Y); // a mouse button went down on it
     // The run's observer: grows the volume-time plot, draws the airway tree from the live
     // model and shows the run clock.
@@ -158,15 +158,15 @@ public:
     // ---- Simulation files, start-up checks, settings listing, About box ----
     // (app/main_window_files.cpp, app/startup_checks.cpp, params/settings_listing.cpp,
     // app/about_box.cpp)
-    void Open1Click();      // "Open": the whole history from a simulation file
-    void Save1Click();      // "Save": into "simulations" under the current file name
-    void Saveas1Click();    // "Save as": a file the user chooses; it names later saves
-    void Reset1Click();     // "ref.Default": the standard reference back into slot 0
-    void Quit1Click();      // "Quit"
-    void About1Click();     // "About": the About box, modal
-    void parametry1Click(); // "Settins" of the history table's pop-up menu
-    void parametry2Click(); // "Settings" of the menu "Lobes"
-    void Button12Click();   // "Settings" in the group "Selected row"
+    void Open1Click();          // "Open": the whole history from a simulation file
+    void Save1Click();          // "Save": into "simulations" under the current file name
+    void Saveas1Click();        // "Save as": a file the user chooses; it names later saves
+    void Reset1Click();         // "ref.Default": the standard reference back into slot 0
+    void Quit1Click();          // "Quit"
+    void About1Click();         // "About": the About box, modal
+    void parametry1Click();     // "Settins" of the history table's pop-up menu
+    void parametry2Click();     // "Settings" of the menu "Lobes"
+    void Button12Click();       // "Settings" in the group "Selected row"
     void ShowSettingsListing(); // the listing of the selected run against the reference, modal
     // The listing window for the history as it is now, not yet shown; its owner deletes it.
     QWidget* CreateSettingsListing();
@@ -201,7 +201,7 @@ private:
     // ---- private: parameter editing ----
     // ---- end private: parameter editing ----
     // ---- private: lung picture ----
-    void createLungPicture(); // state, mouse handling, menu and button connections
+    void createLungPicture();  // state, mouse handling, menu and button connections
     void startUpLungPicture(); // hot-spot table, pictures, background, buffer, live display
     bool animationStep(int slot, int sample, float Vmax, float Vmin);
     bool pictureEvent(QObject* watched, QEvent* event);
@@ -213,11 +213,11 @@ private:
     QWidget* shotWidget_ = nullptr;
     // ---- end private: lung picture ----
     // ---- private: files ----
-    void startUpFiles();                 // the checks before anything is loaded
-    void connectFileCommands();          // the menu items, once the menus exist
+    void startUpFiles();        // the checks before anything is loaded
+    void connectFileCommands(); // the menu items, once the menus exist
     QString chooseSimulationFile(FileDialogKind kind);
-    bool writeHistoryFile(const QString& path); // reports its own failure
-    void setFileLine(const QString& text);      // Label26
+    bool writeHistoryFile(const QString& path);    // reports its own failure
+    void setFileLine(const QString& text);         // Label26
     QString currentFileName_ = "data_default.spi"; // the name "Save" writes to
     // ---- end private: files ----
     void createControls();

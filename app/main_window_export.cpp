@@ -50,7 +50,7 @@ int heightFor(int width, QSize screen) {
 // The format and the width of the picture; the height follows the screen's proportions, and
 // "As on the screen" gives the plots' own size, pixel for pixel.
 class SavePlotsDialog : public QDialog {
-  public:
+public:
     SavePlotsDialog(QSize screen, QWidget* parent) : QDialog(parent), screen_(screen) {
         setObjectName("SavePlotsDialog");
         setWindowTitle("Save plots as image");
@@ -88,7 +88,7 @@ class SavePlotsDialog : public QDialog {
                 QSize(width_->value(), heightFor(width_->value(), screen_))};
     }
 
-  private:
+private:
     void showHeight() {
         height_->setText(QString("%1 pixels").arg(heightFor(width_->value(), screen_)));
     }
@@ -149,8 +149,7 @@ QByteArray svgBytes(const QImage& screen, QSize size) {
     std::map<QRgb, qsizetype> counts;
     for (int y = 0; y < H; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < W; ++x)
-            ++counts[line[x] & RGB_MASK];
+        for (int x = 0; x < W; ++x) ++counts[line[x] & RGB_MASK];
     }
     QRgb paper = qRgb(255, 255, 255) & RGB_MASK;
     qsizetype most = 0;
@@ -173,8 +172,7 @@ QByteArray svgBytes(const QImage& screen, QSize size) {
         for (int x = 0; x < W;) {
             const QRgb colour = line[x] & RGB_MASK;
             int end = x + 1;
-            while (end < W && (line[end] & RGB_MASK) == colour)
-                ++end;
+            while (end < W && (line[end] & RGB_MASK) == colour) ++end;
             if (colour != paper) {
                 const RunKey key{x, end, colour};
                 const auto above = previous.find(key);
@@ -187,12 +185,10 @@ QByteArray svgBytes(const QImage& screen, QSize size) {
             }
             x = end;
         }
-        for (const auto& [key, rect] : previous)
-            close(key, rect);
+        for (const auto& [key, rect] : previous) close(key, rect);
         previous.swap(open);
     }
-    for (const auto& [key, rect] : previous)
-        close(key, rect);
+    for (const auto& [key, rect] : previous) close(key, rect);
 
     auto hex = [](QRgb c) { return QColor(c).name(QColor::HexRgb); };
     QByteArray bytes;

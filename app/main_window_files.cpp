@@ -120,8 +120,7 @@ void TForm1::Open1Click() {
             if (history.selectedRun == 1) StringGrid2->setRow(1);
             DrawFlowVolumePlot();
             DrawVolumeTimeForSelection();
-            for (int r = 1; r <= kShownRuns; ++r)
-                FillHistoryRow(r, r);
+            for (int r = 1; r <= kShownRuns; ++r) FillHistoryRow(r, r);
             FillHistoryRow(4, 0);
             PlaceSliders(history.selectedRun >= 1 ? history.selectedRun : 0, false);
             RepaintTables();
@@ -163,8 +162,7 @@ void TForm1::Reset1Click() {
     RestoreAbsoluteRunValues(history);
     history.slot(0) = standard->slot(0);
     FillIndicesTable(0, true);
-    for (int r = 1; r <= kShownRuns; ++r)
-        FillHistoryRow(r, r);
+    for (int r = 1; r <= kShownRuns; ++r) FillHistoryRow(r, r);
     FillHistoryRow(4, 0);
     DrawFlowVolumePlot();
     const int shown = history.selectedRun >= 1 ? history.selectedRun : 0;

@@ -11,7 +11,9 @@ constexpr int kGridRows = 5;
 constexpr int kResultRows = 16;
 constexpr int kGridLine = 1;
 
-int roundInt(double v) { return static_cast<int>(roundHalfEven(v)); }
+int roundInt(double v) {
+    return static_cast<int>(roundHalfEven(v));
+}
 
 // Places a scale label: for a slider with n intervals, label i sits i steps below the top.
 LayoutRect scaleLabel(const LayoutRect& slider, int n, int i, int left, LayoutSize size) {
@@ -35,8 +37,8 @@ MainWindowLayout LayoutMainWindow(const LayoutInput& in) {
     L.Image1 = {10, 0, roundInt(CW * 0.38), mulDiv(CH, 55, 100)};
     L.Image2 = {L.Image1.right() + 10, L.Image1.top, L.Image1.width,
                 mulDiv(L.Image1.height, 75, 100)};
-    L.Image3 = {L.Image2.left, L.Image2.bottom() + mulDiv(L.Image1.height, 1, 100),
-                L.Image2.width, mulDiv(L.Image1.height, 24, 100)};
+    L.Image3 = {L.Image2.left, L.Image2.bottom() + mulDiv(L.Image1.height, 1, 100), L.Image2.width,
+                mulDiv(L.Image1.height, 24, 100)};
 
     // Frames.
     L.Panel6 = {10, L.Image1.bottom() + 10, CW - 20, 0};
@@ -121,8 +123,7 @@ MainWindowLayout LayoutMainWindow(const LayoutInput& in) {
     // Labels of the bottom frame: their lefts are window coordinates taken over unchanged.
     L.Label56 = {L.Panel2.left + L.Panel2.width / 2, 5, 0, 0};
     L.Label26 = {L.Button2.left, 5, 0, 0};
-    L.Label21 = {L.Panel7.width / 2 - in.label21.width / 2, 0, in.label21.width,
-                 in.label21.height};
+    L.Label21 = {L.Panel7.width / 2 - in.label21.width / 2, 0, in.label21.width, in.label21.height};
 
     L.grid1LargeFont = in.screenHeight > 768;
 

@@ -41,12 +41,12 @@ struct MainWindowLayout {
     int H = 0;                 // slider panel height
     int X0 = 0;                // left of the button column
     LayoutRect Image1, Image2, Image3, Panel6, Panel5, Panel7, Panel1, Panel2, Panel3, Panel4;
-    std::array<LayoutRect, 9> TrackBar{};  // index 1 ... 8, in their panel's coordinates
+    std::array<LayoutRect, 9> TrackBar{};   // index 1 ... 8, in their panel's coordinates
     std::array<LayoutRect, 9> TrackTitle{}; // title label of each slider, panel coordinates
     // Scale labels per slider (index 1 ... 8), index 0 at the top; unused entries stay empty.
     std::array<std::array<LayoutRect, 6>, 9> ScaleLabel{};
-    LayoutRect Label5, Label11, Label16; // headers in Panel5
-    LayoutRect Label21;                  // header in Panel7
+    LayoutRect Label5, Label11, Label16;                    // headers in Panel5
+    LayoutRect Label21;                                     // header in Panel7
     LayoutRect Label56, Label26, Label53, Label54, Label55; // in Panel6
     LayoutRect Button2, Button1, Button11, Button9, Button10, Button8, GroupBox1;
     LayoutRect Button3, Button6, Button12; // in GroupBox1
@@ -57,7 +57,7 @@ struct MainWindowLayout {
     int grid2RowHeight = 0;
     int grid3ColumnWidth = 0;
     int grid3RowHeight = 0;
-    bool grid1LargeFont = false; // screens above 768 pixels high: the results table at 10 pt
+    bool grid1LargeFont = false;  // screens above 768 pixels high: the results table at 10 pt
     int panel6CornerEllipse = 30; // Panel6's corners: quarters of this ellipse
 };
 

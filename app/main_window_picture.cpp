@@ -44,22 +44,22 @@ constexpr const char* kVariableItems[6] = {"wypywcakowity1",        "wypywzpuc1"
 // Hands the picture's mouse and paint events, the caption's mouse moves and the window's close
 // to the window's own handlers.
 class PictureEvents : public QObject {
-  public:
+public:
     PictureEvents(QObject* parent, std::function<bool(QObject*, QEvent*)> handler)
         : QObject(parent), handler_(std::move(handler)) {}
     bool eventFilter(QObject* watched, QEvent* event) override { return handler_(watched, event); }
 
-  private:
+private:
     std::function<bool(QObject*, QEvent*)> handler_;
 };
 
 // What pulmora-shot saves for --at: the picture taken during the run, or the window itself.
 class ShotView : public QWidget {
-  public:
+public:
     explicit ShotView(TForm1* form) : QWidget(form, Qt::Window), form_(form) {}
     void sync() { resize(form_->shotImage.isNull() ? form_->size() : form_->shotImage.size()); }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         if (form_->shotImage.isNull())
@@ -68,7 +68,7 @@ class ShotView : public QWidget {
             p.drawImage(0, 0, form_->shotImage);
     }
 
-  private:
+private:
     TForm1* form_;
 };
 
@@ -204,8 +204,7 @@ void TForm1::Timer1Timer() {
 void TForm1::SetDisplayVariable(int code) {
     if (code < 1 || code > 6) return;
     state().session.parameters.displayVariable = code;
-    for (int c = 1; c <= 6; ++c)
-        menuItem(kVariableItems[c - 1])->setChecked(c == code);
+    for (int c = 1; c <= 6; ++c) menuItem(kVariableItems[c - 1])->setChecked(c == code);
 }
 
 void TForm1::wypywcakowity1Click() {
@@ -240,10 +239,8 @@ void TForm1::Button8Click() {
     const QList<QWidget*> locked = {Button1,  Button2,     Button3, Button6, Button8, Button11,
                                     Button12, StringGrid2, Panel1,  Panel2,  Panel3,  Panel4};
     const QList<QAction*> menus = menuBar()->actions();
-    for (QWidget* w : locked)
-        w->setEnabled(false);
-    for (QAction* m : menus)
-        m->setEnabled(false);
+    for (QWidget* w : locked) w->setEnabled(false);
+    for (QAction* m : menus) m->setEnabled(false);
     Timer1->stop();
 
     a.AnimationOn = true;
@@ -265,10 +262,8 @@ void TForm1::Button8Click() {
     a.AnimationOn = false;
 
     Timer1->start();
-    for (QWidget* w : locked)
-        w->setEnabled(true);
-    for (QAction* m : menus)
-        m->setEnabled(true);
+    for (QWidget* w : locked) w->setEnabled(true);
+    for (QAction* m : menus) m->setEnabled(true);
     a.AnimationBusy = false;
     // A close asked for during the animation happens now that nothing runs inside the window.
     if (a.stopRequested) QTimer::singleShot(0, this, &QWidget::close);

@@ -72,8 +72,8 @@ void TForm1::Button2Click() {
     s.RunInProgress = true;
 
     // Nothing may start while the patient breathes: every control is locked for the run.
-    QList<QWidget*> locked = {Button1, Button2,  Button3,  Button6, Button8, Button9,
-                              Button10, Button11, Button12};
+    QList<QWidget*> locked = {Button1, Button2,  Button3,  Button6, Button8,
+                              Button9, Button10, Button11, Button12};
     QList<QAction*> menus = menuBar()->actions();
     for (QWidget* w : locked) w->setEnabled(false);
     for (QAction* a : menus) a->setEnabled(false);
@@ -116,6 +116,8 @@ void TForm1::Button2Click() {
 
 namespace pulmora {
 
-RunObserver* TForm1::runObserver() { return &liveDisplay(); }
+RunObserver* TForm1::runObserver() {
+    return &liveDisplay();
+}
 
 } // namespace pulmora

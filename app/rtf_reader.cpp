@@ -201,7 +201,7 @@ struct ControlWord {
 };
 
 class Reader {
-  public:
+public:
     Reader(const QByteArray& rtf, QTextDocument& document)
         : data_(rtf.constData()), size_(rtf.size()), cursor_(&document) {}
 
@@ -211,8 +211,7 @@ class Reader {
         if (!hasHeader_) problem("missing \\rtf header");
 
         cursor_.beginEditBlock();
-        while (pos_ < size_ && !finished_)
-            step();
+        while (pos_ < size_ && !finished_) step();
         flush();
         cursor_.endEditBlock();
 
@@ -222,7 +221,7 @@ class Reader {
         return result_;
     }
 
-  private:
+private:
     // One token; every branch advances pos_, so the loop ends on any input.
     void step() {
         const char c = data_[pos_];
@@ -332,8 +331,7 @@ class Reader {
 
     ControlWord readWord() {
         const qsizetype start = pos_;
-        while (pos_ < size_ && isLetter(data_[pos_]))
-            ++pos_;
+        while (pos_ < size_ && isLetter(data_[pos_])) ++pos_;
         ControlWord word;
         word.name = std::string_view(data_ + start, static_cast<std::size_t>(pos_ - start));
 
@@ -616,8 +614,7 @@ class Reader {
 
     bool startsWithHeader() const {
         qsizetype i = 0;
-        while (i < size_ && isSpace(data_[i]))
-            ++i;
+        while (i < size_ && isSpace(data_[i])) ++i;
         return std::string_view(data_ + i, static_cast<std::size_t>(size_ - i))
             .starts_with("{\\rtf");
     }

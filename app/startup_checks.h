@@ -16,7 +16,7 @@ namespace pulmora {
 // id: a second instance sees it taken; after a crash the holder is gone, so the next start
 // finds the lock stale and takes it over instead of refusing to run.
 class SingleInstanceGuard {
-  public:
+public:
     // The lock "ApplicationTestMap" in the user's runtime folder (or the temporary folder).
     static QString defaultLockPath();
 
@@ -25,7 +25,7 @@ class SingleInstanceGuard {
     // A lock that cannot be made at all (an unwritable folder) does not stop the program.
     bool acquire();
 
-  private:
+private:
     std::unique_ptr<QLockFile> lock_;
 };
 

@@ -24,9 +24,9 @@ constexpr int kRowColumns[] = {0, 1, 2, 4, 5, 6, 7};
 constexpr int kLobeColumns[] = {2, 4, 5, 7};
 
 struct Case {
-    int lungPart = 0;   // row whose cells are set (ignored for an option case)
-    int mask = 0;       // bit k: column k of the row's list at its highest slider value
-    int option = 0;     // 1 ... 4 for an option case, 0 for a row case
+    int lungPart = 0; // row whose cells are set (ignored for an option case)
+    int mask = 0;     // bit k: column k of the row's list at its highest slider value
+    int option = 0;   // 1 ... 4 for an option case, 0 for a row case
     bool optionHigh = false;
 };
 
@@ -105,11 +105,12 @@ int main() {
     struct Group {
         const char* name;
         int completed = 0, dead = 0, failed = 0;
-    } groups[] = {{"Both lungs"}, {"Left lung"}, {"Right lung"}, {"lobes 1 ... 5"}, {"options 1 ... 4"}};
+    } groups[] = {
+        {"Both lungs"}, {"Left lung"}, {"Right lung"}, {"lobes 1 ... 5"}, {"options 1 ... 4"}};
     for (const Outcome& o : outcomes) {
-        Group& g = o.c.option > 0      ? groups[4]
-                   : o.c.lungPart >= 1 ? groups[3]
-                   : o.c.lungPart == 0 ? groups[0]
+        Group& g = o.c.option > 0       ? groups[4]
+                   : o.c.lungPart >= 1  ? groups[3]
+                   : o.c.lungPart == 0  ? groups[0]
                    : o.c.lungPart == -2 ? groups[1]
                                         : groups[2];
         (o.status == 1 ? g.completed : o.status == 0 ? g.dead : g.failed)++;
@@ -120,8 +121,9 @@ int main() {
                     g.failed);
     std::vector<std::size_t> order(outcomes.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return outcomes[a].seconds > outcomes[b].seconds; });
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return outcomes[a].seconds > outcomes[b].seconds;
+    });
     std::printf("slowest runs:\n");
     for (std::size_t k = 0; k < 5 && k < order.size(); ++k) {
         const Outcome& o = outcomes[order[k]];

@@ -206,8 +206,7 @@ void accurateAtanBatch(const double* args, double* values, int count) {
         values[k + 1] = y[1];
     }
 #endif
-    for (; k < count; ++k)
-        values[k] = atanKernel<ScalarLanes>(args[k]);
+    for (; k < count; ++k) values[k] = atanKernel<ScalarLanes>(args[k]);
 }
 
 } // namespace pulmora

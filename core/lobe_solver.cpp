@@ -22,8 +22,7 @@ namespace {
 // as lanes side by side: each stage gathers the arctangents that all lanes need and computes
 // them in one tight loop, where the processor overlaps them. Every lane does exactly the
 // arithmetic it would do alone, so the results are those of one search after the other.
-template <int L>
-struct Lanes {
+template <int L> struct Lanes {
     double Pd[L], Pp[L], Palv[L], Rp[L], Gp[L], Gs[L], B[L], s[L], E[L], c[L], sigma[L], kappa[L];
     double a[L], b[L], fa[L], fb[L], x[L], fx[L];
     long iterations[L], evaluations[L];
@@ -135,8 +134,7 @@ void setUp(Lanes<L>& ln, const double* P, double dPL, double dPR, const LobeSolv
 // Regula falsi, one iteration of every searching lane per round: the new point replaces the
 // end whose value has the same sign. A lane stops at its own budget; whether the shared budget
 // of its call was exceeded is settled afterwards, in lobe order.
-template <int L>
-void iterate(Lanes<L>& ln, const long* cap) {
+template <int L> void iterate(Lanes<L>& ln, const long* cap) {
     while (ln.activeCount > 0) {
         AtanBatch batch;
         int slot[L];
@@ -236,8 +234,8 @@ SolverPairResult SolveLobeFlowsWithProbe(double P, double probeStep, double dPL,
     result.update = finishCall(lanes, 0, SolverMode::Update, caps, update);
     if (result.update.failure != SolverFailure::None) return result;
     LobeValues unusedR;
-    result.probe =
-        finishCall(lanes, kLobeCount, SolverMode::Probe, caps, {probeFlow, update.limited, unusedR});
+    result.probe = finishCall(lanes, kLobeCount, SolverMode::Probe, caps,
+                              {probeFlow, update.limited, unusedR});
     return result;
 }
 

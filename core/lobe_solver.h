@@ -53,9 +53,9 @@ struct LobeSolverOutputs {
 
 struct SolverResult {
     SolverFailure failure = SolverFailure::None;
-    int failedLobe = -1;                // 0-based lobe where the call stopped, or -1
+    int failedLobe = -1;                       // 0-based lobe where the call stopped, or -1
     std::array<long, kLobeCount> iterations{}; // regula-falsi iterations each lobe needed
-    long evaluations = 0;               // function evaluations, for the benchmarks
+    long evaluations = 0;                      // function evaluations, for the benchmarks
 };
 
 // P: trial pleural pressure; dPL, dPR: the left and right airway pressures relative to the

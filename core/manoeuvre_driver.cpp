@@ -142,10 +142,14 @@ struct LobeRange {
 };
 LobeRange lobesOf(int lungPart) {
     switch (lungPart) {
-    case kLeftLung: return {0, 1};
-    case kRightLung: return {2, 4};
-    case kBothLungs: return {0, 4};
-    default: return {lungPart - 1, lungPart - 1};
+    case kLeftLung:
+        return {0, 1};
+    case kRightLung:
+        return {2, 4};
+    case kBothLungs:
+        return {0, 4};
+    default:
+        return {lungPart - 1, lungPart - 1};
     }
 }
 
@@ -155,10 +159,14 @@ double limitedAirflow(const ModelState& m, int lungPart) {
     for (int i = r.first; i <= r.last; ++i) limited = limited || m.Lim[i] != 0;
     if (!limited) return 0;
     switch (lungPart) {
-    case kBothLungs: return m.Q0;
-    case kLeftLung: return m.QL;
-    case kRightLung: return m.QR;
-    default: return m.F[lungPart - 1];
+    case kBothLungs:
+        return m.Q0;
+    case kLeftLung:
+        return m.QL;
+    case kRightLung:
+        return m.QR;
+    default:
+        return m.F[lungPart - 1];
     }
 }
 
@@ -194,8 +202,8 @@ bool targetsPlausible(const ModelState& m, const MusclePressures& mp) {
     for (const RampedLobes* p : {&m.Vmax, &m.C, &m.K, &m.W, &m.Rm, &m.S})
         for (double v : p->target)
             if (!positive(v)) return false;
-    for (const Ramped* p : {&m.VnomL, &m.VnomR, &m.kL, &m.kR, &m.RL, &m.RR, &m.Rt2, &m.VminCw,
-                            &m.aCw, &m.cCw})
+    for (const Ramped* p :
+         {&m.VnomL, &m.VnomR, &m.kL, &m.kR, &m.RL, &m.RR, &m.Rt2, &m.VminCw, &m.aCw, &m.cCw})
         if (!positive(p->target)) return false;
     return positive(mp.Pexp) && positive(-mp.Pinsp) && positive(mp.rate) && positive(mp.endFlow);
 }
@@ -236,10 +244,14 @@ double displayValue(const ModelState& m, int displayVariable, int lungPart) {
     default:
         assert(displayVariable == kDisplayTotalAirflow && "DisplayVariable codes are 1 ... 6");
         switch (lungPart) {
-        case kBothLungs: return m.Q0;
-        case kLeftLung: return m.QL;
-        case kRightLung: return m.QR;
-        default: return m.F[lungPart - 1];
+        case kBothLungs:
+            return m.Q0;
+        case kLeftLung:
+            return m.QL;
+        case kRightLung:
+            return m.QR;
+        default:
+            return m.F[lungPart - 1];
         }
     }
 }

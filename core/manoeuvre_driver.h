@@ -82,11 +82,11 @@ public:
 };
 
 struct RunSummary {
-    int status = kRunCompleted; // the stored runStatus: RunStatus 1, 0 or -1
-    int flowVolumeSamples = 0;  // loop samples the driver stored (the loop is zeroed on failure)
-    int volumeTimeSamples = 0;  // volume-time samples stored
-    double endTime = 0;         // model time when the loop ended, s
-    bool modelFailed = false;   // the model failed and was initialised again
+    int status = kRunCompleted;    // the stored runStatus: RunStatus 1, 0 or -1
+    int flowVolumeSamples = 0;     // loop samples the driver stored (the loop is zeroed on failure)
+    int volumeTimeSamples = 0;     // volume-time samples stored
+    double endTime = 0;            // model time when the loop ended, s
+    bool modelFailed = false;      // the model failed and was initialised again
     std::uint64_t evaluations = 0; // solver function evaluations of this run
 };
 

@@ -36,7 +36,9 @@ double& ParameterSet::option(int k) {
     return options[k - 1];
 }
 
-double ParameterSet::option(int k) const { return const_cast<ParameterSet*>(this)->option(k); }
+double ParameterSet::option(int k) const {
+    return const_cast<ParameterSet*>(this)->option(k);
+}
 
 void ParameterSet::resetToDefaults() {
     for (auto& row : matrix) row.fill(100.0);

@@ -29,8 +29,12 @@ constexpr int kColumnCount = 8;
 constexpr int kOptionCount = 20;
 constexpr int kLobeCount = 5;
 
-constexpr bool isLungPart(int code) { return code >= kFirstLungPart && code <= kLastLungPart; }
-constexpr int lungPartRow(int code) { return code + 2; }
+constexpr bool isLungPart(int code) {
+    return code >= kFirstLungPart && code <= kLastLungPart;
+}
+constexpr int lungPartRow(int code) {
+    return code + 2;
+}
 
 // How a slider position becomes a percentage.
 enum class SliderMapping { Logarithmic, Half, Quarter };

@@ -85,9 +85,8 @@ struct LobeParameter {
 };
 
 constexpr LobeParameter kLobeGroup[] = {
-    {&ModelState::Vmax, kMarkerZero}, {&ModelState::C, kMarkerZero},
-    {&ModelState::K, kMarkerZero},    {&ModelState::W, kMarkerZero},
-    {&ModelState::Rm, kMarkerZero},   {&ModelState::S, kMarkerZero},
+    {&ModelState::Vmax, kMarkerZero}, {&ModelState::C, kMarkerZero},  {&ModelState::K, kMarkerZero},
+    {&ModelState::W, kMarkerZero},    {&ModelState::Rm, kMarkerZero}, {&ModelState::S, kMarkerZero},
 };
 constexpr ScalarParameter kAirwayGroup[] = {
     {&ModelState::IL, kMarkerZero},         {&ModelState::IR, kMarkerZero},
@@ -107,9 +106,13 @@ constexpr ScalarParameter kChestGroup[] = {
     {&ModelState::Patm, kMarkerZero},
 };
 
-void setBoth(Ramped& p, double value) { p.current = p.target = value; }
+void setBoth(Ramped& p, double value) {
+    p.current = p.target = value;
+}
 
-void prepare(Ramped& p, double marker) { p.start = p.current != p.target ? p.current : marker; }
+void prepare(Ramped& p, double marker) {
+    p.start = p.current != p.target ? p.current : marker;
+}
 void prepare(RampedLobes& p, double marker) {
     for (int i = 0; i < kLobeCount; ++i)
         p.start[i] = p.current[i] != p.target[i] ? p.current[i] : marker;
@@ -121,24 +124,23 @@ void ramp(Ramped& p, double marker, int k, double invN) {
 }
 void ramp(RampedLobes& p, double marker, int k, double invN) {
     for (int i = 0; i < kLobeCount; ++i)
-        if (p.start[i] != marker)
-            p.current[i] = p.start[i] + (p.target[i] - p.start[i]) * k * invN;
+        if (p.start[i] != marker) p.current[i] = p.start[i] + (p.target[i] - p.start[i]) * k * invN;
 }
 
-template <class Group, std::size_t N>
-void prepareGroup(ModelState& m, const Group (&group)[N]) {
+template <class Group, std::size_t N> void prepareGroup(ModelState& m, const Group (&group)[N]) {
     for (const auto& g : group) prepare(m.*g.member, g.marker);
 }
 template <class Group, std::size_t N>
 void rampGroup(ModelState& m, const Group (&group)[N], int k, double invN) {
     for (const auto& g : group) ramp(m.*g.member, g.marker, k, invN);
 }
-template <class Group, std::size_t N>
-void settleGroup(ModelState& m, const Group (&group)[N]) {
+template <class Group, std::size_t N> void settleGroup(ModelState& m, const Group (&group)[N]) {
     for (const auto& g : group) (m.*g.member).current = (m.*g.member).target;
 }
 
-bool anyRamping(const Ramped& p, double marker) { return p.start != marker; }
+bool anyRamping(const Ramped& p, double marker) {
+    return p.start != marker;
+}
 bool anyRamping(const RampedLobes& p, double marker) {
     for (double s : p.start)
         if (s != marker) return true;
@@ -346,7 +348,9 @@ void BeginTransition(ModelState& m) {
 // measured it on a 2-core Xeon with AVX-512, release build, CPU time per step: 1.32 us at 2
 // sub-steps and 9.43 us at 15 after a dirty write, as without one (1.27 and 9.33 us); with the
 // clearing removed, 2.95 and 21.2 us, 2.3 times slower.
-__attribute__((target("avx"))) static void clearUpperVectorHalves() { __builtin_ia32_vzeroupper(); }
+__attribute__((target("avx"))) static void clearUpperVectorHalves() {
+    __builtin_ia32_vzeroupper();
+}
 #endif
 
 void ModelStep(ModelState& m) {
@@ -461,8 +465,7 @@ void ModelStep(ModelState& m) {
         const double P0 = ((sumA + Qaw) * Rcw + m.Pcw + Pmus) / (Rcw * G + 1);
         if (!solveWithProbe(m, P0, dPL, dPR)) return;
         double slope = 0;
-        for (int i = 0; i < kLobeCount; ++i)
-            slope += (m.Fprobe[i] - m.F[i]) / kProbeStep;
+        for (int i = 0; i < kLobeCount; ++i) slope += (m.Fprobe[i] - m.F[i]) / kProbeStep;
         Qaw = (m.QL - m.F[0] - m.F[1]) + (m.QR - m.F[2] - m.F[3] - m.F[4]);
         const double P1 = ((sumA + Qaw) * Rcw + m.Pcw + Pmus) / (Rcw * G + 1);
         m.Ppl = (P0 * slope + P1 * H) / (slope + H);

@@ -128,10 +128,10 @@ struct ModelState {
     bool airwayTransition = false;
     bool chestTransition = false;
     int transitionCounter = 0;
-    bool failed = false;       // the state left its valid range, or the solver failed
-    bool beepOnFailure = false; // the failure was an exhausted iteration budget
-    double Z = 1.0;            // size factor: the sum of the lobes' shares times their size
-    MusclePressures muscles;   // from the last targets (norm values after initialisation)
+    bool failed = false;           // the state left its valid range, or the solver failed
+    bool beepOnFailure = false;    // the failure was an exhausted iteration budget
+    double Z = 1.0;                // size factor: the sum of the lobes' shares times their size
+    MusclePressures muscles;       // from the last targets (norm values after initialisation)
     std::uint64_t evaluations = 0; // solver function evaluations since the last reset
 
     ModelState();

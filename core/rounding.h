@@ -8,7 +8,9 @@ namespace pulmora {
 
 // Round to the nearest integer, halves to even (50.5 -> 50, 51.5 -> 52). The default
 // floating-point environment rounds to nearest-even, which nearbyint honours.
-inline double roundHalfEven(double v) { return std::nearbyint(v); }
+inline double roundHalfEven(double v) {
+    return std::nearbyint(v);
+}
 
 // A rounded value as an int, clamped to [lo, hi] first so that a value read from a file
 // (NaN, infinity, 1e30) can never become an out-of-range integer. NaN gives lo.

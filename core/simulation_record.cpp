@@ -5,7 +5,9 @@
 
 namespace pulmora {
 
-RunHistory::RunHistory() { std::memset(records.data(), 0, sizeof(records)); }
+RunHistory::RunHistory() {
+    std::memset(records.data(), 0, sizeof(records));
+}
 
 SimulationRecord& RunHistory::slot(int s) {
     assert(s >= 0 && s < kHistorySlots && "history slots are numbered 0 ... 4");
@@ -16,9 +18,13 @@ const SimulationRecord& RunHistory::slot(int s) const {
     return const_cast<RunHistory*>(this)->slot(s);
 }
 
-std::unique_ptr<RunHistory> makeRunHistory() { return std::make_unique<RunHistory>(); }
+std::unique_ptr<RunHistory> makeRunHistory() {
+    return std::make_unique<RunHistory>();
+}
 
-bool holdsRun(const SimulationRecord& record) { return record.volumeCurve[0] != 0.0f; }
+bool holdsRun(const SimulationRecord& record) {
+    return record.volumeCurve[0] != 0.0f;
+}
 
 void emptySlot(SimulationRecord& record) {
     std::memset(record.volumeCurve, 0, sizeof(record.volumeCurve));
@@ -119,17 +125,16 @@ void decodeRecord(std::span<const std::uint8_t, kRecordBytes> in, SimulationReco
 void encodeHistorySlots(const RunHistory& history, std::span<std::uint8_t> out) {
     assert(out.size() == kHistoryBytes && "a history image is exactly five records");
     for (int s = 0; s < kHistorySlots; ++s)
-        encodeRecord(history.records[s],
-                     std::span<std::uint8_t, kRecordBytes>(out.data() + s * kRecordBytes,
-                                                           kRecordBytes));
+        encodeRecord(history.records[s], std::span<std::uint8_t, kRecordBytes>(
+                                             out.data() + s * kRecordBytes, kRecordBytes));
 }
 
 bool decodeHistorySlots(std::span<const std::uint8_t> in, RunHistory& history) {
     if (in.size() != kHistoryBytes) return false;
     for (int s = 0; s < kHistorySlots; ++s)
-        decodeRecord(std::span<const std::uint8_t, kRecordBytes>(in.data() + s * kRecordBytes,
-                                                                 kRecordBytes),
-                     history.records[s]);
+        decodeRecord(
+            std::span<const std::uint8_t, kRecordBytes>(in.data() + s * kRecordBytes, kRecordBytes),
+            history.records[s]);
     return true;
 }
 

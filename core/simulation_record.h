@@ -12,52 +12,52 @@
 
 namespace pulmora {
 
-constexpr int kVolumeTimeSamples = 1000;  // capacity of the volume-time curve
-constexpr int kFlowVolumeSamples = 1500;  // capacity of the flow-volume loop
-constexpr int kFlowVolumeUsable = 1498;   // the driver stores at most this many loop samples
-constexpr int kLobeTableRows = 1501;      // row 0 is the relaxed snapshot, rows 1 ... 1500 samples
-constexpr int kMatrixRowFloats = 16;      // floats per stored matrix row, 0 ... 7 used
-constexpr int kHistorySlots = 5;          // slot 0 the reference, 1 ... 4 the runs, newest first
-constexpr int kReferenceSlot = 0;         // the run every other run's percentages refer to
-constexpr int kNewestRunSlot = 1;         // the run just recorded; older runs follow it
-constexpr int kShownRuns = 3;             // run rows in the history table
-constexpr int kReservedBytes = 40;        // bytes of a record with no value, kept as read
+constexpr int kVolumeTimeSamples = 1000; // capacity of the volume-time curve
+constexpr int kFlowVolumeSamples = 1500; // capacity of the flow-volume loop
+constexpr int kFlowVolumeUsable = 1498;  // the driver stores at most this many loop samples
+constexpr int kLobeTableRows = 1501;     // row 0 is the relaxed snapshot, rows 1 ... 1500 samples
+constexpr int kMatrixRowFloats = 16;     // floats per stored matrix row, 0 ... 7 used
+constexpr int kHistorySlots = 5;         // slot 0 the reference, 1 ... 4 the runs, newest first
+constexpr int kReferenceSlot = 0;        // the run every other run's percentages refer to
+constexpr int kNewestRunSlot = 1;        // the run just recorded; older runs follow it
+constexpr int kShownRuns = 3;            // run rows in the history table
+constexpr int kReservedBytes = 40;       // bytes of a record with no value, kept as read
 
 // All 1-based arrays of the layout are stored 0-based here: sample k of a curve is [k - 1],
 // lobe k of a table row is [k - 1]; table rows keep their own numbers (row 0 ... 1500).
 struct SimulationRecord {
-    float vtTime[kVolumeTimeSamples];        // s since recording started; sample k at 0.1 k s
-    float vtVolume[kVolumeTimeSamples];      // total lung volume at each volume-time sample, l
-    float volumeCurve[kFlowVolumeSamples];   // flow-volume loop: total lung volume, l
-    float flowCurve[kFlowVolumeSamples];     // flow-volume loop: the DisplayVariable's value
-                                             // (l/s with the defaults, positive breathing in)
-    float spareCurve[kFlowVolumeSamples];    // never computed; carried as the file held it
-    float lobeIntermediateR[kLobeTableRows][kLobeCount]; // intermediate bronchus R, kPa s/l
-    float lobePeripheralR[kLobeTableRows][kLobeCount];   // peripheral airway R, kPa s/l
-    float lobeVolume[kLobeTableRows][kLobeCount];        // lobe volume, l
+    float vtTime[kVolumeTimeSamples];      // s since recording started; sample k at 0.1 k s
+    float vtVolume[kVolumeTimeSamples];    // total lung volume at each volume-time sample, l
+    float volumeCurve[kFlowVolumeSamples]; // flow-volume loop: total lung volume, l
+    float flowCurve[kFlowVolumeSamples];   // flow-volume loop: the DisplayVariable's value
+                                           // (l/s with the defaults, positive breathing in)
+    float spareCurve[kFlowVolumeSamples];  // never computed; carried as the file held it
+    float lobeIntermediateR[kLobeTableRows][kLobeCount];  // intermediate bronchus R, kPa s/l
+    float lobePeripheralR[kLobeTableRows][kLobeCount];    // peripheral airway R, kPa s/l
+    float lobeVolume[kLobeTableRows][kLobeCount];         // lobe volume, l
     std::uint8_t lobeLimited[kLobeTableRows][kLobeCount]; // 1 while the lobe is flow-limited
-    std::uint8_t resectedLobes[kLobeCount];  // lobe resection flags; carried, never used
-    std::uint8_t padding[2];                 // no value; carried
-    float tracheaCoefficient;                // tracheal turbulent coefficient, kPa s^2/l^2
-    float leftBronchusR;                     // left main bronchus R at the last sample, kPa s/l
-    float rightBronchusR;                    // right main bronchus R at the last sample, kPa s/l
-    float fev1;                              // FEV1, l (during a run: the one-second volume)
-    float fvc;                               // forced vital capacity "FVCEX", l
-    float fev1PercentFvc;                    // FEV1 in % of fvc
-    float pef;                               // peak expiratory flow, l/s, positive
-    float mef75;                             // flow with 75 % of fvc still to exhale, l/s
-    float mef50;                             // the same at 50 %, l/s
-    float mef25;                             // the same at 25 %, l/s
-    float erv;                               // expiratory reserve volume, l
-    float flowAtFev1;                        // mouth airflow when fev1 was captured, l/s
-    float frc;                               // functional residual capacity, l
-    float tlc;                               // total lung capacity, l
-    float runStatus;                         // 1 completed, 0 tidal breathing failed, -1 failed
-    float fet;                               // forced expiration time, s
-    float displayVariableCode;               // DisplayVariable in force for the run, 1 ... 6
-    std::uint8_t reserved[kReservedBytes];   // no value; carried
+    std::uint8_t resectedLobes[kLobeCount]; // lobe resection flags; carried, never used
+    std::uint8_t padding[2];                // no value; carried
+    float tracheaCoefficient;               // tracheal turbulent coefficient, kPa s^2/l^2
+    float leftBronchusR;                    // left main bronchus R at the last sample, kPa s/l
+    float rightBronchusR;                   // right main bronchus R at the last sample, kPa s/l
+    float fev1;                             // FEV1, l (during a run: the one-second volume)
+    float fvc;                              // forced vital capacity "FVCEX", l
+    float fev1PercentFvc;                   // FEV1 in % of fvc
+    float pef;                              // peak expiratory flow, l/s, positive
+    float mef75;                            // flow with 75 % of fvc still to exhale, l/s
+    float mef50;                            // the same at 50 %, l/s
+    float mef25;                            // the same at 25 %, l/s
+    float erv;                              // expiratory reserve volume, l
+    float flowAtFev1;                       // mouth airflow when fev1 was captured, l/s
+    float frc;                              // functional residual capacity, l
+    float tlc;                              // total lung capacity, l
+    float runStatus;                        // 1 completed, 0 tidal breathing failed, -1 failed
+    float fet;                              // forced expiration time, s
+    float displayVariableCode;              // DisplayVariable in force for the run, 1 ... 6
+    std::uint8_t reserved[kReservedBytes];  // no value; carried
     float parameterMatrix[kLungPartCount][kMatrixRowFloats]; // row LungPart + 2, columns 0 ... 7
-    float options[kOptionCount];             // options 1 ... 20 at [0 ... 19], percent
+    float options[kOptionCount]; // options 1 ... 20 at [0 ... 19], percent
 };
 
 // The byte offsets below are the file format itself, written out so that a change of the struct

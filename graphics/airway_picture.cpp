@@ -61,8 +61,7 @@ const std::array<float, kLobeCount> LobeAngle{0.2f * kPi, -0.29f * kPi, -1.2f * 
 
 AirwayValues liveAirwayValues(const ModelState& m) {
     AirwayValues v;
-    for (int j = 0; j < kLobeCount; ++j)
-        v.lobes[j] = {m.V[j], m.Rp[j], m.Rint[j], m.Lim[j] != 0};
+    for (int j = 0; j < kLobeCount; ++j) v.lobes[j] = {m.V[j], m.Rp[j], m.Rint[j], m.Lim[j] != 0};
     v.Rt = m.Rt2.current;
     v.RL = m.RL.current;
     v.RR = m.RR.current;
@@ -116,8 +115,7 @@ LobeShape lobeShape(const LobeInput& in) {
     P[11] = {x0 + L + e, mouth};
     // The lower wall mirrors the upper one about the bronchus's axis.
     P[12] = {x0, y0 + w};
-    for (int i = 1; i <= 10; ++i)
-        P[12 + i] = {P[i].x, 2 * y0 - P[i].y};
+    for (int i = 1; i <= 10; ++i) P[12 + i] = {P[i].x, 2 * y0 - P[i].y};
     P[23] = {x0 + L + e, y0 + m};
     // The circle passes through both mouth corners when it is wide enough to.
     const double bb = double{1.0} * b * b, mm = double{1.0} * m * m;
@@ -242,8 +240,7 @@ void DrawAirwayPicture(Canvas& target, int left, int top, int W, int H, int penW
     }
     const AirwayShape s = airwayShape(values, bw, bh, penWidth);
     std::array<std::array<PixelPoint, 2>, kLobeCount> ends{};
-    for (int j = 0; j < kLobeCount; ++j)
-        ends[j] = DrawLobe(c, s.lobes[j], penWidth, lineColour);
+    for (int j = 0; j < kLobeCount; ++j) ends[j] = DrawLobe(c, s.lobes[j], penWidth, lineColour);
 
     c.setPenColor(lineColour);
     c.setPenWidth(penWidth);
@@ -251,8 +248,7 @@ void DrawAirwayPicture(Canvas& target, int left, int top, int W, int H, int penW
     auto path = [&](std::initializer_list<PixelPoint> points) {
         const PixelPoint* p = points.begin();
         c.moveTo(p->x, p->y);
-        for (++p; p != points.end(); ++p)
-            c.lineTo(p->x, p->y);
+        for (++p; p != points.end(); ++p) c.lineTo(p->x, p->y);
     };
     path({s.TL, s.BL, s.OR});
     path({s.TR, s.BR, s.OL});
@@ -287,8 +283,7 @@ bool ReverseFileHead(const QString& source, const QString& target) {
 }
 
 QString LoadPictureResources(const QString& folder, QSize bufferSize, PictureResources& pictures) {
-    for (QImage& slot : pictures.PictureTable)
-        slot = QImage();
+    for (QImage& slot : pictures.PictureTable) slot = QImage();
     const QString temp = folder + "datfiles1/temp.dat";
     QString error;
     for (int k = 1; k <= kRegionPictures && error.isEmpty(); ++k) {
@@ -315,8 +310,8 @@ QString LoadPictureResources(const QString& folder, QSize bufferSize, PictureRes
     // The airway drawing stretches the background into the buffer for every frame of a run;
     // scaled once to the buffer's size, that stretch is a plain copy.
     pictures.BackgroundPicture =
-        pictures.BackgroundPicture.scaled(pictures.PictureBuffer.size(), Qt::IgnoreAspectRatio,
-                                          Qt::SmoothTransformation)
+        pictures.BackgroundPicture
+            .scaled(pictures.PictureBuffer.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(QImage::Format_RGB32);
     return {};
 }

@@ -8,13 +8,17 @@ namespace pulmora {
 
 namespace {
 
-constexpr float kOriginX = 6;     // percent of the width where volume 0 lies
-constexpr float kOriginY = 72;    // percent of the height where flow 0 lies
+constexpr float kOriginX = 6;         // percent of the width where volume 0 lies
+constexpr float kOriginY = 72;        // percent of the height where flow 0 lies
 constexpr float kVolumeScale = 11.5f; // percent of the width per litre
 constexpr float kFlowScale = 5.6f;    // percent of the height per l/s
 
-float xPercent(double litres) { return static_cast<float>(kOriginX + kVolumeScale * litres); }
-float yPercent(double flow) { return static_cast<float>(kOriginY + kFlowScale * flow); }
+float xPercent(double litres) {
+    return static_cast<float>(kOriginX + kVolumeScale * litres);
+}
+float yPercent(double flow) {
+    return static_cast<float>(kOriginY + kFlowScale * flow);
+}
 
 } // namespace
 

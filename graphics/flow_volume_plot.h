@@ -20,8 +20,8 @@ using FlowVolumeSampleHook = std::function<bool(int slot, int sample, float Vmax
 void DrawFlowVolumePlot(Canvas& canvas, const RunHistory& history, int displayVariable,
                         const FlowVolumeSampleHook& hook = {});
 
-void DrawFlowVolumeCurve(Canvas& canvas, const RunHistory& history, int slot,
-                         const QColor& colour, int penWidth, const FlowVolumeSampleHook& hook);
+void DrawFlowVolumeCurve(Canvas& canvas, const RunHistory& history, int slot, const QColor& colour,
+                         int penWidth, const FlowVolumeSampleHook& hook);
 void DrawFev1Marker(Canvas& canvas, const RunHistory& history, int slot, const QColor& colour);
 
 } // namespace pulmora

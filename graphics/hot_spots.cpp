@@ -19,8 +19,7 @@ HotSpotLines parseHotSpotText(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && static_cast<int>(lines.size()) < kHotSpotRowLimit) {
         std::size_t end = i;
-        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
-            ++end;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
         const std::string_view line = text.substr(i, end - i);
         std::vector<std::string>& fields = lines.emplace_back();
         std::size_t start = 0;
@@ -44,8 +43,7 @@ HotSpotLines parseHotSpotText(std::string_view text) {
 
 std::optional<int> parseWholeNumber(std::string_view text) {
     std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
+    while (i < text.size() && text[i] == ' ') ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     if (i >= text.size() || text[i] < '0' || text[i] > '9') return std::nullopt;

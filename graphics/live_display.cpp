@@ -6,8 +6,8 @@
 #include <cassert>
 #include <cmath>
 
-#include "results/session.h"
 #include "graphics/volume_time_plot.h"
+#include "results/session.h"
 #include "toolkit/message_box.h"
 
 namespace pulmora {

@@ -55,7 +55,7 @@ struct LungPictureState {
 // The window's run observer. Draws into the pictures of `Image1` and `Image3`, which must
 // outlive it, and repaints their widgets at once: the run does not return to the event loop.
 class LiveDisplay : public RunObserver {
-  public:
+public:
     struct Targets {
         const Session* session = nullptr; // the history whose slot 1 is being recorded
         VolumeTimePlot* volumeTime = nullptr;
@@ -75,7 +75,7 @@ class LiveDisplay : public RunObserver {
     // takes its picture here).
     std::function<void(double seconds)> onLiveStep;
 
-  private:
+private:
     Targets t_;
     Canvas volumeTime_; // one canvas for the whole run: its pen carries each segment's start
 };

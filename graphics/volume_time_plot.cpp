@@ -13,16 +13,20 @@ namespace pulmora {
 
 namespace {
 
-constexpr float kOriginX = 6;      // percent of the width where time 0 lies
-constexpr float kOriginY = 92;     // percent of the height where volume 0 lies
+constexpr float kOriginX = 6;       // percent of the width where time 0 lies
+constexpr float kOriginY = 92;      // percent of the height where volume 0 lies
 constexpr float kTimeScale = 1.52f; // percent of the width per second
-constexpr float kVolumeScale = 8;  // percent of the height per litre
-constexpr float kAxisY = 84;       // the time axis lies at 1 litre
-constexpr float kAxisEnd = 97.2f;  // 60 s
-constexpr float kVolumeTop = 12;   // 10 litres
+constexpr float kVolumeScale = 8;   // percent of the height per litre
+constexpr float kAxisY = 84;        // the time axis lies at 1 litre
+constexpr float kAxisEnd = 97.2f;   // 60 s
+constexpr float kVolumeTop = 12;    // 10 litres
 
-float xPercent(double seconds) { return static_cast<float>(kOriginX + kTimeScale * seconds); }
-float yPercent(double litres) { return static_cast<float>(kOriginY - kVolumeScale * litres); }
+float xPercent(double seconds) {
+    return static_cast<float>(kOriginX + kTimeScale * seconds);
+}
+float yPercent(double litres) {
+    return static_cast<float>(kOriginY - kVolumeScale * litres);
+}
 
 void drawFrame(Canvas& c, const RunHistory& history) {
     const int W = c.width(), H = c.height();

@@ -15,8 +15,7 @@ struct VolumeTimePlot {
 };
 
 // One step of the plot, as the counter says. A counter beyond the 1000 samples draws nothing.
-void DrawVolumeTimePoint(VolumeTimePlot& plot, Canvas& canvas, const RunHistory& history,
-                         int slot);
+void DrawVolumeTimePoint(VolumeTimePlot& plot, Canvas& canvas, const RunHistory& history, int slot);
 
 // The frame and the whole curve of the selected run; nothing at all (not even the frame)
 // when the run has no first sample. Only while a run is selected.

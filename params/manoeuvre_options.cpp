@@ -37,10 +37,12 @@ void TForm1::OptionMenuItem(int option) {
     TrackBars[9]->setPosition(positionFromValue(kOptionSlider, p.currentOptionValue));
     const RunHistory& history = *state().session.history;
     for (int r = 1; r <= 3; ++r)
-        StringGrid3->setCells(0, r, QString::fromStdString(historyCellText(
-                                        history.slot(r).options[option - 1], decimalSeparator_)));
-    StringGrid3->setCells(0, 4, QString::fromStdString(historyCellText(
-                                    history.slot(0).options[option - 1], decimalSeparator_)));
+        StringGrid3->setCells(0, r,
+                              QString::fromStdString(historyCellText(
+                                  history.slot(r).options[option - 1], decimalSeparator_)));
+    StringGrid3->setCells(0, 4,
+                          QString::fromStdString(historyCellText(
+                              history.slot(0).options[option - 1], decimalSeparator_)));
     StringGrid3->repaint();
 }
 

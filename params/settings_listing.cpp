@@ -46,8 +46,7 @@ SettingsListingTexts SettingsListing(const RunHistory& history) {
     const int s = history.selectedRun >= 1 ? history.selectedRun : 0;
     const SimulationRecord& run = history.slot(s);
     const SimulationRecord& reference = history.slot(0);
-    for (int j = 0; j < kListingSize; ++j)
-        t.cells[0][j] = kColumnHeaders[j];
+    for (int j = 0; j < kListingSize; ++j) t.cells[0][j] = kColumnHeaders[j];
     for (int i = 1; i < kListingSize; ++i) {
         t.cells[i][0] = kRowHeaders[i];
         const int row = lungPartRow(kRowLungParts[i]);

@@ -27,11 +27,11 @@ SettingsListingTexts SettingsListing(const RunHistory& history);
 
 // The modal listing window; its table is sized to show every cell exactly.
 class SettingsListingWindow : public QDialog {
-  public:
+public:
     explicit SettingsListingWindow(const SettingsListingTexts& texts, QWidget* parent = nullptr);
     StringGrid* table() const { return table_; }
 
-  private:
+private:
     StringGrid* table_ = nullptr;
 };
 

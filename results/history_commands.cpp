@@ -27,8 +27,7 @@ bool DeleteSelectedRun(RunHistory& history, int lungPart) {
 namespace {
 
 // One value of every record: an option or a matrix cell, by a pointer into the record.
-template <class Access>
-void rebaseValue(RunHistory& history, int s, Access value, float& aside) {
+template <class Access> void rebaseValue(RunHistory& history, int s, Access value, float& aside) {
     const float divisor = value(history.slot(s));
     aside = value(history.slot(0)) * divisor / 100.0f;
     for (int j = 1; j <= history.runCount; ++j) {

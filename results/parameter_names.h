@@ -12,7 +12,9 @@ constexpr const char* kLungPartNames[kLungPartCount] = {
     "Left lung",       "Right lung",       "Both lungs",        "Left upper lobe",
     "Left lower lobe", "Right upper lobe", "Right middle lobe", "Right lower lobe"};
 
-constexpr const char* lungPartName(int lungPart) { return kLungPartNames[lungPartRow(lungPart)]; }
+constexpr const char* lungPartName(int lungPart) {
+    return kLungPartNames[lungPartRow(lungPart)];
+}
 
 // The parameter columns 0 ... 7, with the label each carries beside its slider.
 constexpr const char* kColumnNames[kColumnCount] = {"main airway resistance R",
@@ -27,7 +29,7 @@ constexpr const char* kColumnNames[kColumnCount] = {"main airway resistance R",
 // Options 1 ... 6 at [0 ... 5]: the menu "Options"; options 7 ... 20 have no name.
 constexpr int kNamedOptions = 6;
 constexpr const char* kOptionNames[kNamedOptions] = {
-    "expiration deepness",    "expiration rapidity",   "inspiration deepness",
+    "expiration deepness",    "expiration rapidity",    "inspiration deepness",
     "end expiration airflow", "mediastinum compliance", "scoliosis (left%right)"};
 
 // Display variables 1 ... 6 at [0 ... 5]: the caption in the menu "Variable" and the heading of

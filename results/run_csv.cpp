@@ -44,7 +44,7 @@ const char* statusText(float status) {
 }
 
 class CsvWriter {
-  public:
+public:
     CsvWriter& text(std::string_view field) {
         separate();
         out_ += csvField(field);
@@ -69,15 +69,14 @@ class CsvWriter {
         rowStarted_ = false;
     }
     void header(std::initializer_list<std::string_view> names) {
-        for (std::string_view n : names)
-            text(n);
+        for (std::string_view n : names) text(n);
         endRow();
     }
     // The empty line between two sections.
     void endSection() { endRow(); }
     std::string take() { return std::move(out_); }
 
-  private:
+private:
     void separate() {
         if (rowStarted_) out_ += ',';
         rowStarted_ = true;
@@ -101,15 +100,13 @@ std::string csvField(std::string_view text) {
 int flowVolumeSampleCount(const SimulationRecord& r) {
     if (r.volumeCurve[0] == 0) return 0;
     int n = 1;
-    while (n < kFlowVolumeSamples && r.volumeCurve[n] != 0)
-        ++n;
+    while (n < kFlowVolumeSamples && r.volumeCurve[n] != 0) ++n;
     return n;
 }
 
 int volumeTimeSampleCount(const SimulationRecord& r) {
     int n = 0;
-    while (n < kVolumeTimeSamples && r.vtTime[n] != 0)
-        ++n;
+    while (n < kVolumeTimeSamples && r.vtTime[n] != 0) ++n;
     return n;
 }
 
@@ -125,7 +122,8 @@ std::string runCsv(const SimulationRecord& r, int slot) {
 
     csv.header({"record", "status", "status code", "display variable code", "display variable"});
     csv.text(recordName).text(statusText(r.runStatus)).number(r.runStatus);
-    csv.number(r.displayVariableCode).text(knownVariable ? kDisplayVariableNames[code - 1].caption : "");
+    csv.number(r.displayVariableCode)
+        .text(knownVariable ? kDisplayVariableNames[code - 1].caption : "");
     csv.endRow();
     csv.endSection();
 
@@ -153,7 +151,8 @@ std::string runCsv(const SimulationRecord& r, int slot) {
     }
     csv.endSection();
 
-    csv.header({"lung volume (l)", knownVariable ? kDisplayVariableNames[code - 1].loopColumn : "value"});
+    csv.header(
+        {"lung volume (l)", knownVariable ? kDisplayVariableNames[code - 1].loopColumn : "value"});
     for (int i = 0, n = flowVolumeSampleCount(r); i < n; ++i) {
         csv.number(r.volumeCurve[i]).number(r.flowCurve[i]);
         csv.endRow();

@@ -13,10 +13,10 @@
 namespace pulmora {
 
 struct Session {
-    ParameterSet parameters;              // inputs of the next run
-    std::unique_ptr<RunHistory> history;  // reference and runs
-    ModelState model;                     // the virtual patient
-    DriverState driver;                   // the examination's own state
+    ParameterSet parameters;                          // inputs of the next run
+    std::unique_ptr<RunHistory> history;              // reference and runs
+    ModelState model;                                 // the virtual patient
+    DriverState driver;                               // the examination's own state
     std::unique_ptr<SimulationRecord> previousNewest; // scratch: slot 1 before a run
 
     Session();

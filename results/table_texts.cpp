@@ -10,11 +10,11 @@ namespace pulmora {
 namespace {
 
 struct IndexRow {
-    int row;                          // row of the table
-    const char* name;                 // shown in column 0
-    const char* unit;                 // shown in column 1
-    float SimulationRecord::*field;   // the index in the record
-    bool volumeIndex;                 // independent of the DisplayVariable
+    int row;                        // row of the table
+    const char* name;               // shown in column 0
+    const char* unit;               // shown in column 1
+    float SimulationRecord::*field; // the index in the record
+    bool volumeIndex;               // independent of the DisplayVariable
 };
 
 constexpr IndexRow kIndexRows[] = {
@@ -51,13 +51,13 @@ int FillIndicesTable(IndicesTableTexts& t, const RunHistory& history, int slot, 
     const SimulationRecord& observed = history.slot(slot);
     const SimulationRecord& reference = history.slot(0);
     // The status that decides the observed column is the selected run's, or the reference's.
-    const int statusSlot = history.selectedRun >= 1 && history.selectedRun < kHistorySlots
-                               ? history.selectedRun
-                               : 0;
+    const int statusSlot =
+        history.selectedRun >= 1 && history.selectedRun < kHistorySlots ? history.selectedRun : 0;
     const float status = history.slot(statusSlot).runStatus;
     const bool completed = status == 1.0f;
     // Below the first resistance code (any damaged value too) the indices read as airflows.
-    const bool airflowVariable = observed.displayVariableCode < static_cast<int>(kDisplayIntermediateR);
+    const bool airflowVariable =
+        observed.displayVariableCode < static_cast<int>(kDisplayIntermediateR);
 
     for (const IndexRow& ix : kIndexRows) {
         auto& row = cells[ix.row];
@@ -78,14 +78,15 @@ int FillIndicesTable(IndicesTableTexts& t, const RunHistory& history, int slot, 
             continue;
         }
         row[3] = completed ? formatFixed(o, 4, 2, sep) : status == 0.0f ? "dead" : "error";
-        const bool percentage =
-            r > 0 && completed && !isFet && (airflowVariable || ix.volumeIndex);
+        const bool percentage = r > 0 && completed && !isFet && (airflowVariable || ix.volumeIndex);
         row[4] = percentage ? formatFixed(100 * o / r, 3, 0, sep) : " ";
     }
     return commentFor(status);
 }
 
-std::string historyCellText(double value, char sep) { return "   " + formatFixed(value, 5, 0, sep); }
+std::string historyCellText(double value, char sep) {
+    return "   " + formatFixed(value, 5, 0, sep);
+}
 
 HistoryRowTexts FillHistoryRow(const SimulationRecord& record, int lungPart, int option, char sep) {
     HistoryRowTexts texts;

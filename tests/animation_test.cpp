@@ -166,8 +166,7 @@ TEST(Animation, FramesFollowTheVolumeAndEndWithTheStoredRows) {
     selectStandardRun(w);
     SimulationRecord& run = w.state().session.history->slot(1);
     // The lobe rows end at sample 120 although the loop goes on.
-    for (int n = 120; n < kLobeTableRows; ++n)
-        run.lobeIntermediateR[n][0] = 0;
+    for (int n = 120; n < kLobeTableRows; ++n) run.lobeIntermediateR[n][0] = 0;
     w.Image1->picture().fill(Qt::magenta);
     w.Button8Click();
     const AnimationState& a = w.lungPicture().animation;
@@ -187,10 +186,8 @@ TEST(Animation, RunWithoutVolumeRangeShowsNoFrames) {
     TForm1& w = f.start();
     selectStandardRun(w);
     SimulationRecord& run = w.state().session.history->slot(1);
-    for (int n = 0; n < 200; ++n)
-        run.volumeCurve[n] = 3.0f;
-    for (int n = 200; n < kFlowVolumeSamples; ++n)
-        run.volumeCurve[n] = 0;
+    for (int n = 0; n < 200; ++n) run.volumeCurve[n] = 3.0f;
+    for (int n = 200; n < kFlowVolumeSamples; ++n) run.volumeCurve[n] = 0;
     w.Button8Click();
     EXPECT_EQ(w.lungPicture().animation.framesShown, 0);
 }
@@ -216,8 +213,7 @@ TEST(LiveDisplay, ClockLeavesTheVolumeTimePenWhereItFoundIt) {
     ProgramState& s = w.state();
     SimulationRecord& run = s.session.history->slot(1);
     const float times[3] = {1, 10, 20}, volumes[3] = {3, 6, 2};
-    for (int k = 0; k < 3; ++k)
-        run.vtTime[k] = times[k], run.vtVolume[k] = volumes[k];
+    for (int k = 0; k < 3; ++k) run.vtTime[k] = times[k], run.vtVolume[k] = volumes[k];
     s.volumeTime.VolumeTimeCounter = 1;
     RunObserver& live = w.liveDisplay();
     live.ShowLiveStep(s.session.model, run, 1); // the frame
@@ -245,8 +241,7 @@ TEST(LiveDisplay, ClockLeavesTheVolumeTimePenWhereItFoundIt) {
     EXPECT_NE(plot.pixelColor(left - 1, 1), yellow);
     int ink = 0;
     for (int y = 0; y < QFontMetrics(font).height(); ++y)
-        for (int x = left; x < W; ++x)
-            ink += isBlack(plot.pixelColor(x, y));
+        for (int x = left; x < W; ++x) ink += isBlack(plot.pixelColor(x, y));
     EXPECT_GT(ink, 5);
 }
 
@@ -277,8 +272,7 @@ TEST(LiveDisplay, ShotIsTakenWhenTheRecordingReachesItsTime) {
     TForm1& w = f.start();
     ProgramState& s = w.state();
     SimulationRecord& run = s.session.history->slot(1);
-    for (int k = 0; k < 5; ++k)
-        run.vtTime[k] = 0.1f * (k + 1), run.vtVolume[k] = 3;
+    for (int k = 0; k < 5; ++k) run.vtTime[k] = 0.1f * (k + 1), run.vtVolume[k] = 3;
     s.volumeTime.VolumeTimeCounter = 1;
     w.shotAtSeconds = 0.3;
     w.liveDisplay().ShowLiveStep(s.session.model, run, 1);

@@ -30,8 +30,8 @@
 #include "csv_reader.h"
 #include "graphics/plot_geometry.h"
 #include "main_window_fixture.h"
-#include "root_file_access.h"
 #include "results/run_csv.h"
+#include "root_file_access.h"
 #include "test_names.h"
 
 using namespace pulmora;
@@ -40,9 +40,9 @@ using pulmora::testing_support::CsvRow;
 using pulmora::testing_support::csvSections;
 using pulmora::testing_support::CsvTable;
 using pulmora::testing_support::MainWindowFixture;
-using pulmora::testing_support::WithoutRootFileAccess;
 using pulmora::testing_support::readAll;
 using pulmora::testing_support::readCsv;
+using pulmora::testing_support::WithoutRootFileAccess;
 using pulmora::testing_support::writeFile;
 
 namespace {
@@ -166,15 +166,13 @@ void expectHoldsRecord(const std::vector<CsvTable>& s, const SimulationRecord& r
     }
 }
 
-
 TEST(ExportMenu, TwoItemsEndTheFileMenuAfterItsOwn) {
     MainWindowFixture f;
     TForm1& w = f.start();
     auto* file = w.menuBar()->findChild<QMenu*>("File1");
     ASSERT_NE(file, nullptr);
     QStringList names, captions;
-    for (QAction* a : file->actions())
-        names << a->objectName(), captions << a->text();
+    for (QAction* a : file->actions()) names << a->objectName(), captions << a->text();
     EXPECT_EQ(names,
               (QStringList{"Open1", "Save1", "Saveas1", "ExportRunCsv1", "SavePlotsImage1"}));
     EXPECT_EQ(captions, (QStringList{"Open", "Save", "Save as", "Export run as CSV…",
@@ -215,8 +213,7 @@ TEST(ExportRunCsv, HeaderRowsNameEveryColumnAndUnit) {
         {"index", "unit", "value"},
         {"lung volume (l)", "flow (l/s)"},
         {"time (s)", "lung volume (l)"}};
-    for (int i = 0; i < kSectionCount; ++i)
-        EXPECT_EQ(s[i][0], headers[i]) << "section " << i;
+    for (int i = 0; i < kSectionCount; ++i) EXPECT_EQ(s[i][0], headers[i]) << "section " << i;
     const CsvRow fev1 = s[kIndices][1];
     EXPECT_EQ(CsvRow(fev1.begin(), fev1.begin() + 2), (CsvRow{"FEV1", "l"}));
     EXPECT_EQ(s[kParameters][1][3], "% of the model's norm");

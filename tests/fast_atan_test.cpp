@@ -79,8 +79,7 @@ const Case kCases[] = {
 
 TEST(AccurateAtan, EdgeCasesAreCorrectlyRounded) {
     std::vector<double> args, batch(std::size(kCases));
-    for (const Case& c : kCases)
-        args.push_back(c.x);
+    for (const Case& c : kCases) args.push_back(c.x);
     accurateAtanBatch(args.data(), batch.data(), static_cast<int>(args.size()));
     for (std::size_t k = 0; k < std::size(kCases); ++k) {
         const Case& c = kCases[k];
@@ -185,7 +184,7 @@ double errorInUlps(double mine, Quad exact) {
 // Sample arguments built from raw std::mt19937_64 output, which the standard pins down, so the
 // sample (and hence every count below) is the same everywhere.
 class ArgumentSampler {
-  public:
+public:
     // A double with the given sign, unbiased exponent and 52 fraction bits.
     static double normal(bool negative, int exponent, std::uint64_t fraction) {
         return std::bit_cast<double>((std::uint64_t{negative} << 63) |
@@ -215,7 +214,7 @@ class ArgumentSampler {
         }
     }
 
-  private:
+private:
     std::mt19937_64 rng_{0xa7a9};
 };
 
@@ -232,28 +231,23 @@ std::vector<QuadPopulation> quadPopulations() {
     QuadPopulation slices{"every slice from 2^-7 to 2^7", {}};
     for (int e = -7; e <= 6; ++e)
         for (int j = 0; j < 32; ++j)
-            for (int k = 0; k < 1000; ++k)
-                slices.args.push_back(sample.inSlice(e, j));
+            for (int k = 0; k < 1000; ++k) slices.args.push_back(sample.inSlice(e, j));
     all.push_back(std::move(slices));
 
     QuadPopulation solver{"the solver's range [-20, 20]", {}};
-    for (int k = 0; k < 200'000; ++k)
-        solver.args.push_back(sample.uniform(20.0));
+    for (int k = 0; k < 200'000; ++k) solver.args.push_back(sample.uniform(20.0));
     all.push_back(std::move(solver));
 
     QuadPopulation below{"below the nodes, 2^-40 to 2^-7", {}};
-    for (int k = 0; k < 50'000; ++k)
-        below.args.push_back(sample.between(-40, -8));
+    for (int k = 0; k < 50'000; ++k) below.args.push_back(sample.between(-40, -8));
     all.push_back(std::move(below));
 
     QuadPopulation above{"above the nodes, 2^7 to 2^64", {}};
-    for (int k = 0; k < 50'000; ++k)
-        above.args.push_back(sample.between(7, 63));
+    for (int k = 0; k < 50'000; ++k) above.args.push_back(sample.between(7, 63));
     all.push_back(std::move(above));
 
     QuadPopulation wide{"all finite doubles", {}};
-    for (int k = 0; k < 50'000; ++k)
-        wide.args.push_back(sample.anyFinite());
+    for (int k = 0; k < 50'000; ++k) wide.args.push_back(sample.anyFinite());
     all.push_back(std::move(wide));
 
     // Where the node changes (slice edges, 2^-7, 2^7), at the nodes themselves, and where the
@@ -273,8 +267,7 @@ std::vector<QuadPopulation> quadPopulations() {
         for (int k = 0; k < 16; ++k) {
             below = std::nextafter(below, 0.0);
             above = std::nextafter(above, 1e300);
-            for (const double x : {below, above, -below, -above})
-                edges.args.push_back(x);
+            for (const double x : {below, above, -below, -above}) edges.args.push_back(x);
         }
         edges.args.push_back(p);
         edges.args.push_back(-p);
@@ -288,8 +281,7 @@ std::vector<QuadPopulation> quadPopulations() {
     QuadPopulation special{"zeros, denormals, tiny, huge, infinities", {}};
     for (const double x : {0.0, denormMin, 0x0.fffffffffffffp-1022, normalMin, 0x1p-600, 0x1p-27,
                            0x1.0000000000001p-27, 0x1p-26, 0x1p-20, 0x1p100, 0x1p600, largest, inf})
-        for (const double signedX : {x, -x})
-            special.args.push_back(signedX);
+        for (const double signedX : {x, -x}) special.args.push_back(signedX);
     all.push_back(std::move(special));
     return all;
 }

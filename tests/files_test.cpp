@@ -74,13 +74,10 @@ std::unique_ptr<RunHistory> historyWithRunsIn(const FilesFixture& f, std::vector
         std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(standard.constData()),
                                       static_cast<std::size_t>(standard.size())),
         *h);
-    for (int s = 1; s < kHistorySlots; ++s)
-        emptySlot(h->slot(s));
-    for (int s : runSlots)
-        h->slot(s) = h->slot(0);
+    for (int s = 1; s < kHistorySlots; ++s) emptySlot(h->slot(s));
+    for (int s : runSlots) h->slot(s) = h->slot(0);
     return h;
 }
-
 
 TEST(SimulationFiles, SaveWritesTheWholeHistoryThatOpensBackByteForByte) {
     FilesFixture f;
@@ -309,18 +306,13 @@ TEST(SimulationFiles, AbsurdButFiniteValuesOpenDrawAndRunToTheirStatus) {
     auto h = historyWithRunsIn(f, {1, 2});
     for (int s : {0, 1, 2}) {
         SimulationRecord& r = h->slot(s);
-        for (float& v : r.volumeCurve)
-            v = 1e30f;
-        for (float& v : r.flowCurve)
-            v = -1e30f;
-        for (float& v : r.vtVolume)
-            v = 1e30f;
+        for (float& v : r.volumeCurve) v = 1e30f;
+        for (float& v : r.flowCurve) v = -1e30f;
+        for (float& v : r.vtVolume) v = 1e30f;
         r.frc = r.tlc = r.fvc = 1e30f;
         for (auto& row : r.parameterMatrix)
-            for (int c = 0; c < kColumnCount; ++c)
-                row[c] = -50.0f;
-        for (float& o : r.options)
-            o = -50.0f;
+            for (int c = 0; c < kColumnCount; ++c) row[c] = -50.0f;
+        for (float& o : r.options) o = -50.0f;
     }
     const QString file = f.path("simulations/absurd.spi");
     writeFile(file, imageOf(*h));
@@ -441,7 +433,7 @@ TEST(RefDefault, UnreadableStandardFileChangesNothing) {
 // The disk is full for a while: no file of this process may grow beyond `bytes`. Writing past
 // the limit fails with EFBIG instead of raising SIGXFSZ, as on a full disk.
 class DiskFull {
-  public:
+public:
     explicit DiskFull(rlim_t bytes) {
         if (bytes == RLIM_INFINITY) return;
         previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -457,7 +449,7 @@ class DiskFull {
     }
     bool active() const { return active_; }
 
-  private:
+private:
     rlimit saved_{};
     void (*previousHandler_)(int) = SIG_DFL;
     bool active_ = false;

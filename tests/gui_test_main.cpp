@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--gtest_list_tests") == 0) listing = true;
     std::unique_ptr<QApplication> app;
     if (!listing) {
-        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                        : qgetenv("QT_QPA_PLATFORM"));
+        qputenv("QT_QPA_PLATFORM",
+                qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
         // Numbers in tables are checked with a point as the decimal separator.
         QLocale::setDefault(QLocale::c());
         app = std::make_unique<QApplication>(argc, argv);

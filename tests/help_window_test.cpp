@@ -26,7 +26,7 @@ QString shippedPage(HelpPage page) {
 
 // Records what ShowHelpPage would have shown in a message box.
 class HelpErrors {
-  public:
+public:
     HelpErrors() {
         previous_ =
             setHelpErrorSink([this](const QString& message) { messages.push_back(message); });
@@ -35,7 +35,7 @@ class HelpErrors {
 
     std::vector<QString> messages;
 
-  private:
+private:
     HelpErrorSink previous_;
 };
 

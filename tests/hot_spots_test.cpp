@@ -90,8 +90,7 @@ TEST(LoadHotSpotTable, GrowsTheGridAndNeverShrinksIt) {
     grid.setColCount(5);
     grid.setRowCount(40);
     QByteArray fifty;
-    for (int i = 0; i < 50; ++i)
-        fifty += QByteArray::number(i) + ";1;2;3\n";
+    for (int i = 0; i < 50; ++i) fifty += QByteArray::number(i) + ";1;2;3\n";
     ASSERT_TRUE(LoadHotSpotTable(writeFile(dir, fifty), grid));
     EXPECT_EQ(grid.rowCount(), 50);
     EXPECT_EQ(grid.cells(0, 49), "49");
@@ -158,8 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"binary_bytes",
                     [] {
                         QByteArray b;
-                        for (int i = 0; i < 70000; ++i)
-                            b.append(static_cast<char>(i * 131 % 256));
+                        for (int i = 0; i < 70000; ++i) b.append(static_cast<char>(i * 131 % 256));
                         return b;
                     }},
         HostileCase{"numbers_beyond_int",
@@ -174,12 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Puts rows into the window's table, after its heading row; the rest of the 40 rows stay empty.
 void setTable(TForm1& w, std::initializer_list<std::array<const char*, 4>> rows) {
     for (int r = 1; r < w.tparm->rowCount(); ++r)
-        for (int c = 0; c < w.tparm->colCount(); ++c)
-            w.tparm->setCells(c, r, "");
+        for (int c = 0; c < w.tparm->colCount(); ++c) w.tparm->setCells(c, r, "");
     int r = 1;
     for (const auto& row : rows) {
-        for (int c = 0; c < 4; ++c)
-            w.tparm->setCells(c, r, row[c]);
+        for (int c = 0; c < 4; ++c) w.tparm->setCells(c, r, row[c]);
         ++r;
     }
 }
@@ -411,8 +407,7 @@ TEST(DeliveredHotSpots, EveryPointLiesOnTheRegionItsPictureHighlights) {
     // Every region has points.
     for (int g = 2; g <= 5; ++g) {
         bool found = false;
-        for (int r = 1; r < t.rowCount(); ++r)
-            found = found || t.cells(3, r) == QString::number(g);
+        for (int r = 1; r < t.rowCount(); ++r) found = found || t.cells(3, r) == QString::number(g);
         EXPECT_TRUE(found) << g;
     }
 }

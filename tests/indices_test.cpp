@@ -41,8 +41,8 @@ TEST(Indices, FromAnExpiration) {
     EXPECT_FLOAT_EQ(r->erv, 1.0f);
     // 75 % of 4.5 l above the minimum of 1.5 l is 4.875 l: first sample below it is 4.5 l.
     EXPECT_FLOAT_EQ(r->mef75, 6.0f);
-    EXPECT_FLOAT_EQ(r->mef50, 3.0f);  // below 3.75 l
-    EXPECT_FLOAT_EQ(r->mef25, 1.0f);  // below 2.625 l
+    EXPECT_FLOAT_EQ(r->mef50, 3.0f); // below 3.75 l
+    EXPECT_FLOAT_EQ(r->mef25, 1.0f); // below 2.625 l
 }
 
 struct EdgeCase {

@@ -49,7 +49,8 @@ class LobeBalance : public testing::TestWithParam<BalanceCase> {};
 TEST_P(LobeBalance, PeripheralAndBronchialFlowsAgree) {
     const BalanceCase& c = GetParam();
     Lobes lobes(c.Palv);
-    const SolverResult r = SolveLobeFlows(SolverMode::Update, c.P, c.dP, c.dP, lobes.in(), lobes.out());
+    const SolverResult r =
+        SolveLobeFlows(SolverMode::Update, c.P, c.dP, c.dP, lobes.in(), lobes.out());
     ASSERT_EQ(r.failure, SolverFailure::None);
     for (int i = 0; i < kLobeCount; ++i) {
         EXPECT_EQ(lobes.Lim[i], c.limited ? 1 : 0) << i;
@@ -72,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LobeSolver, ProbeReturnsFlowsWithoutTouchingTheStoredOnes) {
     Lobes lobes(1.5);
     lobes.F.fill(123.0);
-    const SolverResult r =
-        SolveLobeFlows(SolverMode::Probe, -0.5, 0.3, 0.3, lobes.in(), {lobes.probe, lobes.Lim, lobes.Rint});
+    const SolverResult r = SolveLobeFlows(SolverMode::Probe, -0.5, 0.3, 0.3, lobes.in(),
+                                          {lobes.probe, lobes.Lim, lobes.Rint});
     ASSERT_EQ(r.failure, SolverFailure::None);
     EXPECT_LT(lobes.probe[0], 0);
     EXPECT_EQ(lobes.Rint[0], -7.0) << "a probe stores no resistance";
@@ -93,7 +94,8 @@ TEST(LobeSolver, CompressedWithoutBracketFailsSilently) {
     // resistance (as a damaged file could give) does not.
     Lobes lobes(1.0);
     lobes.Rm[1] = -0.28;
-    const SolverResult r = SolveLobeFlows(SolverMode::Update, 2.0, -0.5, -0.5, lobes.in(), lobes.out());
+    const SolverResult r =
+        SolveLobeFlows(SolverMode::Update, 2.0, -0.5, -0.5, lobes.in(), lobes.out());
     EXPECT_EQ(r.failure, SolverFailure::NoBracket);
     EXPECT_EQ(r.failedLobe, 1);
 }
@@ -111,9 +113,9 @@ Lobes hardLobes(int hardCount) {
 
 struct BudgetCase {
     const char* name;
-    int hardLobes;   // lobes 1 ... hardLobes are hard
-    double budget;   // in units of one hard lobe's iterations
-    int failedLobe;  // -1: the call succeeds
+    int hardLobes;  // lobes 1 ... hardLobes are hard
+    double budget;  // in units of one hard lobe's iterations
+    int failedLobe; // -1: the call succeeds
 };
 
 class SharedBudget : public testing::TestWithParam<BudgetCase> {};
@@ -128,7 +130,8 @@ TEST_P(SharedBudget, IsCountedOverTheLobesInOrder) {
 
     Lobes lobes = hardLobes(c.hardLobes);
     const SolverCaps caps{static_cast<long>(c.budget * one), 10000};
-    const SolverResult r = SolveLobeFlows(SolverMode::Update, 0.0, 0.01, 0.01, lobes.in(), lobes.out(), caps);
+    const SolverResult r =
+        SolveLobeFlows(SolverMode::Update, 0.0, 0.01, 0.01, lobes.in(), lobes.out(), caps);
     EXPECT_EQ(r.failedLobe, c.failedLobe);
     EXPECT_EQ(r.failure, c.failedLobe < 0 ? SolverFailure::None : SolverFailure::IterationCap);
     if (c.failedLobe > 0) {
@@ -137,13 +140,13 @@ TEST_P(SharedBudget, IsCountedOverTheLobesInOrder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Budgets, SharedBudget,
-    testing::Values(BudgetCase{"one_hard_lobe_within_budget", 1, 1.5, -1},
-                    BudgetCase{"each_alone_fits_but_not_both", 2, 1.5, 1},
-                    BudgetCase{"three_fit_with_room_for_the_easy_ones", 3, 3.1, -1},
-                    BudgetCase{"first_lobe_alone_too_much", 1, 0.5, 0}),
-    pulmora::testing_support::caseName);
+INSTANTIATE_TEST_SUITE_P(Budgets, SharedBudget,
+                         testing::Values(BudgetCase{"one_hard_lobe_within_budget", 1, 1.5, -1},
+                                         BudgetCase{"each_alone_fits_but_not_both", 2, 1.5, 1},
+                                         BudgetCase{"three_fit_with_room_for_the_easy_ones", 3, 3.1,
+                                                    -1},
+                                         BudgetCase{"first_lobe_alone_too_much", 1, 0.5, 0}),
+                         pulmora::testing_support::caseName);
 
 TEST(LobeSolver, DefaultBudgetsAreTheModelsOwn) {
     const SolverCaps caps;
@@ -157,7 +160,8 @@ TEST(LobeSolver, PairEqualsTwoCallsOneAfterTheOther) {
         a.Palv[i] = b.Palv[i] = 0.4 + 0.5 * i;
         a.Poff[i] = b.Poff[i] = 0.05 * (i - 2);
     }
-    const SolverPairResult pair = SolveLobeFlowsWithProbe(0.3, 0.05, -0.1, 0.2, a.in(), a.out(), a.probe);
+    const SolverPairResult pair =
+        SolveLobeFlowsWithProbe(0.3, 0.05, -0.1, 0.2, a.in(), a.out(), a.probe);
     const SolverResult first = SolveLobeFlows(SolverMode::Update, 0.3, -0.1, 0.2, b.in(), b.out());
     const SolverResult second =
         SolveLobeFlows(SolverMode::Probe, 0.3 + 0.05, -0.1, 0.2, b.in(), {b.probe, b.Lim, b.Rint});
@@ -174,7 +178,8 @@ TEST(LobeSolver, NonFiniteInputsFailInsteadOfReturningNaN) {
         Lobes lobes(1.0);
         lobes.Rp[3] = bad; // zero or negative resistance, or NaN
         lobes.S[3] = bad;
-        const SolverResult r = SolveLobeFlows(SolverMode::Update, 0.0, 0.3, 0.3, lobes.in(), lobes.out());
+        const SolverResult r =
+            SolveLobeFlows(SolverMode::Update, 0.0, 0.3, 0.3, lobes.in(), lobes.out());
         if (r.failure == SolverFailure::None)
             for (double f : lobes.F) EXPECT_TRUE(std::isfinite(f)) << bad;
         else

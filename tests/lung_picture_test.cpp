@@ -25,8 +25,7 @@ namespace {
 // Values of a relaxed standard patient, roughly.
 AirwayValues ordinaryValues() {
     AirwayValues v;
-    for (LobeDrawValues& lobe : v.lobes)
-        lobe = {0.6, 0.5, 0.12, false};
+    for (LobeDrawValues& lobe : v.lobes) lobe = {0.6, 0.5, 0.12, false};
     v.Rt = 0.0454575;
     v.RL = v.RR = 0.00057;
     return v;
@@ -202,8 +201,7 @@ TEST(AirwayGeometry, DamagedValuesStayInsideAFewPictureSizes) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (const double bad : {0.0, -1.0, nan, 1e30, std::numeric_limits<double>::infinity()}) {
         AirwayValues v;
-        for (LobeDrawValues& lobe : v.lobes)
-            lobe = {bad, bad, bad, true};
+        for (LobeDrawValues& lobe : v.lobes) lobe = {bad, bad, bad, true};
         v.Rt = v.RL = v.RR = bad;
         const AirwayShape s = airwayShape(v, 486, 547, 2);
         const int limit = 4 * (486 + 547) + 64 + (1 << 17);
@@ -299,8 +297,7 @@ TEST(DrawAirwayPicture, ComposesOverTheBackgroundAndStretchesIntoTheTarget) {
     // The limited right upper lobe is the only red one.
     int red = 0;
     for (int y = 0; y < 400; ++y)
-        for (int x = 0; x < 500; ++x)
-            red += isRed(target.pixelColor(x, y));
+        for (int x = 0; x < 500; ++x) red += isRed(target.pixelColor(x, y));
     EXPECT_GT(red, 10);
     const QPoint redWall = mid(s.lobes[2].P[5], s.lobes[2].P[6]);
     EXPECT_TRUE(isRed(target.pixelColor(30 + redWall.x(), 20 + redWall.y())));
@@ -337,8 +334,7 @@ TEST(ReverseFileHead, IsItsOwnInverse) {
     QTemporaryDir dir;
     for (const int size : {0, 7, 100, 101, 5000}) {
         QByteArray bytes;
-        for (int i = 0; i < size; ++i)
-            bytes.append(static_cast<char>(i * 37 + 11));
+        for (int i = 0; i < size; ++i) bytes.append(static_cast<char>(i * 37 + 11));
         const QString a = dir.filePath("a.dat"), b = dir.filePath("b.dat"),
                       c = dir.filePath("c.dat");
         QFile fa(a);
@@ -374,16 +370,13 @@ TEST(LungPictures, StartUpDecodesTheFivePicturesAndRemovesTheScratchFile) {
     TForm1& w = f.start();
     EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join("\n").toStdString();
     const PictureResources& p = w.lungPicture().pictures;
-    for (int k = 1; k <= 5; ++k)
-        EXPECT_FALSE(p.PictureTable[k].isNull()) << k;
-    for (int k = 6; k <= 11; ++k)
-        EXPECT_TRUE(p.PictureTable[k].isNull()) << k;
+    for (int k = 1; k <= 5; ++k) EXPECT_FALSE(p.PictureTable[k].isNull()) << k;
+    for (int k = 6; k <= 11; ++k) EXPECT_TRUE(p.PictureTable[k].isNull()) << k;
     EXPECT_FALSE(p.BackgroundPicture.isNull());
     EXPECT_EQ(p.PictureBuffer.size(), w.Image1->size());
     EXPECT_FALSE(QFile::exists(f.folder.filePath("datfiles1/temp.dat")));
     // Each region picture differs from the general view.
-    for (int k = 2; k <= 5; ++k)
-        EXPECT_NE(p.PictureTable[k], p.PictureTable[1]) << k;
+    for (int k = 2; k <= 5; ++k) EXPECT_NE(p.PictureTable[k], p.PictureTable[1]) << k;
 }
 
 TEST(LungPictures, DamagedPictureIsReportedAndEndsTheProgram) {

@@ -29,7 +29,7 @@ inline void writeFile(const QString& path, const QByteArray& bytes) {
 struct MainWindowFixture {
     QTemporaryDir folder;
     std::unique_ptr<TForm1> window;
-    QStringList messages; // every message box the program tried to show
+    QStringList messages;  // every message box the program tried to show
     QStringList helpPages; // every help page the program tried to show
     MessageSink previousSink;
 
@@ -49,7 +49,9 @@ struct MainWindowFixture {
 
     TForm1& start(int width = 1280, int height = 1024) {
         window = std::make_unique<TForm1>(folder.path(), ScreenSize{width, height});
-        window->helpPageHook = [this](const QString& path) { helpPages << QFileInfo(path).fileName(); };
+        window->helpPageHook = [this](const QString& path) {
+            helpPages << QFileInfo(path).fileName();
+        };
         window->show();
         return *window;
     }

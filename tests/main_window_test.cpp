@@ -41,7 +41,8 @@ TEST_P(RightClickHelp, OpensThePageOfTheControlsGroup) {
 
 INSTANTIATE_TEST_SUITE_P(
     Groups, RightClickHelp,
-    testing::Values(ClickCase{"VDc_label_is_a_main_airway", "Label25", Qt::RightButton, "H0001.rtf"},
+    testing::Values(ClickCase{"VDc_label_is_a_main_airway", "Label25", Qt::RightButton,
+                              "H0001.rtf"},
                     ClickCase{"CCC_scale_is_peripheral", "Label45", Qt::RightButton, "H0003.rtf"},
                     ClickCase{"heavy_scale_is_middle", "Label51", Qt::RightButton, "H0002.rtf"},
                     ClickCase{"lungs_panel", "Panel4", Qt::RightButton, "H0004.rtf"},
@@ -70,7 +71,8 @@ TEST(MainWindow, StartsShowingTheStandardReference) {
     const QImage& plot = w.Image2->picture();
     int ink = 0;
     for (int y = 0; y < plot.height() * 70 / 100; ++y)
-        for (int x = plot.width() / 5; x < plot.width() / 2; ++x) ink += plot.pixelColor(x, y) != Qt::white;
+        for (int x = plot.width() / 5; x < plot.width() / 2; ++x)
+            ink += plot.pixelColor(x, y) != Qt::white;
     EXPECT_GT(ink, 100);
     // The model is settled and the stored parameters are at 100 %.
     EXPECT_EQ(w.state().session.history->slot(0).parameterMatrix[2][0], 100.0f);
@@ -97,7 +99,8 @@ TEST(MainWindow, HistoryTableColoursTieRowsToCurves) {
     EXPECT_EQ(image.pixelColor(w.StringGrid2->cellRect(1, 4).center()), QColor(0xB0, 0xB0, 0xB0));
     EXPECT_FALSE(cellHas(3, QColor(0x80, 0x00, 0x80))) << "row 3 is beyond the run count";
     const int lineY = w.StringGrid2->cellRect(2, 0).top() + w.StringGrid2->rowHeight(0) - 1;
-    EXPECT_EQ(image.pixelColor(w.StringGrid2->cellRect(2, 0).center().x(), lineY), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(w.StringGrid2->cellRect(2, 0).center().x(), lineY),
+              QColor(Qt::black));
 }
 
 TEST(MainWindow, CommentWithTwoPartsShowsARuleBetweenThem) {

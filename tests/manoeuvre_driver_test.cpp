@@ -49,10 +49,17 @@ TEST(StandardExamination, AgreesWithTheIndependentFigures) {
         const char* name;
         float value, expected;
     } indices[] = {
-        {"FEV1", run.fev1, 2.840f},  {"FVCEX", run.fvc, 3.422f}, {"FEV1%FVC", run.fev1PercentFvc, 83.0f},
-        {"PEF", run.pef, 8.581f},    {"MEF75", run.mef75, 7.190f}, {"MEF50", run.mef50, 3.507f},
-        {"MEF25", run.mef25, 1.332f}, {"ERV", run.erv, 1.108f},  {"FET", run.fet, 2.669f},
-        {"FRC", run.frc, 2.984f},    {"TLC", run.tlc, 5.299f},
+        {"FEV1", run.fev1, 2.840f},
+        {"FVCEX", run.fvc, 3.422f},
+        {"FEV1%FVC", run.fev1PercentFvc, 83.0f},
+        {"PEF", run.pef, 8.581f},
+        {"MEF75", run.mef75, 7.190f},
+        {"MEF50", run.mef50, 3.507f},
+        {"MEF25", run.mef25, 1.332f},
+        {"ERV", run.erv, 1.108f},
+        {"FET", run.fet, 2.669f},
+        {"FRC", run.frc, 2.984f},
+        {"TLC", run.tlc, 5.299f},
     };
     for (const auto& i : indices) EXPECT_NEAR(i.value, i.expected, 0.01 * i.expected) << i.name;
     EXPECT_EQ(r.flowVolumeSamples, 630);
@@ -164,15 +171,15 @@ TEST_P(HostileRecord, FailsTheRunAndLeavesTheModelUsable) {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, HostileRecord,
-    testing::Values(HostileCase{"reference_zero", 0.0f, true},
-                    HostileCase{"reference_negative", -100.0f, true},
-                    HostileCase{"reference_nan", kNaN, true},
-                    HostileCase{"reference_infinite", kInf, true},
-                    HostileCase{"run_zero", 0.0f, false}, HostileCase{"run_nan", kNaN, false},
-                    HostileCase{"run_infinite", -kInf, false}),
-    pulmora::testing_support::caseName);
+INSTANTIATE_TEST_SUITE_P(Values, HostileRecord,
+                         testing::Values(HostileCase{"reference_zero", 0.0f, true},
+                                         HostileCase{"reference_negative", -100.0f, true},
+                                         HostileCase{"reference_nan", kNaN, true},
+                                         HostileCase{"reference_infinite", kInf, true},
+                                         HostileCase{"run_zero", 0.0f, false},
+                                         HostileCase{"run_nan", kNaN, false},
+                                         HostileCase{"run_infinite", -kInf, false}),
+                         pulmora::testing_support::caseName);
 
 struct SampleCase {
     const char* name;

@@ -24,7 +24,9 @@ std::vector<int> enabledSliders(const TForm1& w) {
     return on;
 }
 
-void clickPanel(QFrame* panel) { QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(2, 2)); }
+void clickPanel(QFrame* panel) {
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(2, 2));
+}
 
 struct EnableCase {
     const char* name;
@@ -54,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EnableCase{"lungs", nullptr, "Panel4", {7, 8}},
                     EnableCase{"lobe_has_no_main_airway", "Leftupperlobe1", "Panel1", {}},
                     EnableCase{"lobe_has_no_size", "Leftupperlobe1", "Panel4", {8}},
-                    EnableCase{"lobe_middle_keeps_the_bronchus", "Rightmiddlelobe1", "Panel2", {3}}),
+                    EnableCase{
+                        "lobe_middle_keeps_the_bronchus", "Rightmiddlelobe1", "Panel2", {3}}),
     pulmora::testing_support::caseName);
 
 TEST(Sliders, WriteTheCellTheHistoryRowAndTheComment) {

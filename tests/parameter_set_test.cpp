@@ -74,19 +74,19 @@ TEST_P(ValueToSlider, PlacesTheSlider) {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, ValueToSlider,
-    testing::Values(PositionCase{"log_150_off_grid", 0, 150, 258},
-                    PositionCase{"log_1600_clamped_to_500", 0, 1600, 500},
-                    PositionCase{"log_1600_on_600_slider", 2, 1600, 600},
-                    PositionCase{"log_10_clamped_to_100", 4, 10, 100},
-                    PositionCase{"half_150", 1, 150, 300}, PositionCase{"quarter_125", 6, 125, 400},
-                    PositionCase{"option_397", -1, 397, 399},
-                    PositionCase{"zero_from_a_file", 0, 0, 100},
-                    PositionCase{"negative_from_a_file", 2, -50, 100},
-                    PositionCase{"nan_from_a_file", 6, kNaN, 100},
-                    PositionCase{"infinity_from_a_file", 3, kInf, 500}),
-    pulmora::testing_support::caseName);
+INSTANTIATE_TEST_SUITE_P(Values, ValueToSlider,
+                         testing::Values(PositionCase{"log_150_off_grid", 0, 150, 258},
+                                         PositionCase{"log_1600_clamped_to_500", 0, 1600, 500},
+                                         PositionCase{"log_1600_on_600_slider", 2, 1600, 600},
+                                         PositionCase{"log_10_clamped_to_100", 4, 10, 100},
+                                         PositionCase{"half_150", 1, 150, 300},
+                                         PositionCase{"quarter_125", 6, 125, 400},
+                                         PositionCase{"option_397", -1, 397, 399},
+                                         PositionCase{"zero_from_a_file", 0, 0, 100},
+                                         PositionCase{"negative_from_a_file", 2, -50, 100},
+                                         PositionCase{"nan_from_a_file", 6, kNaN, 100},
+                                         PositionCase{"infinity_from_a_file", 3, kInf, 500}),
+                         pulmora::testing_support::caseName);
 
 TEST(ParameterSet, OffGridValueComesBackOneLowerAfterPlacing) {
     ParameterSet set;
@@ -112,7 +112,8 @@ TEST(ParameterSet, CopyIntoRecordAndLoadBackGivesTheSameValues) {
     ParameterSet set;
     for (int part = kFirstLungPart; part <= kLastLungPart; ++part)
         for (int c = 0; c < kColumnCount; ++c)
-            set.cell(part, c) = valueFromPosition(kColumnSliders[c].mapping, 100 + 13 * (part + 2) + c);
+            set.cell(part, c) =
+                valueFromPosition(kColumnSliders[c].mapping, 100 + 13 * (part + 2) + c);
     for (int k = 1; k <= kOptionCount; ++k) set.option(k) = 25 + 17 * k;
 
     auto record = std::make_unique<SimulationRecord>();

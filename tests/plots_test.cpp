@@ -15,7 +15,9 @@ namespace {
 
 constexpr int W = 400, H = 300;
 
-bool isWhite(const QImage& image, int x, int y) { return image.pixelColor(x, y) == Qt::white; }
+bool isWhite(const QImage& image, int x, int y) {
+    return image.pixelColor(x, y) == Qt::white;
+}
 bool isColour(const QImage& image, int x, int y, const QColor& c) {
     return image.pixelColor(x, y) == c;
 }

@@ -46,9 +46,9 @@ TEST(ModelTargets, AtTheNormEqualTheInitialValuesButTheCollapsibleVolumes) {
 
 struct TargetCase {
     const char* name;
-    int row;       // LungPart + 2
+    int row; // LungPart + 2
     int column;
-    float run;     // the run's percentage
+    float run; // the run's percentage
     float reference;
     double ModelState::*scalarTarget; // or null: check a lobe target
     double expected;
@@ -57,13 +57,13 @@ struct TargetCase {
 TEST(ModelTargets, MultiplyRunAndReferenceDownTheLungHierarchy) {
     ModelState m;
     auto ref = normRecord(), run = normRecord();
-    run->parameterMatrix[lungPartRow(kBothLungs)][0] = 200;  // trachea x2
-    ref->parameterMatrix[lungPartRow(kLeftLung)][0] = 200;   // left main bronchus R x4
-    run->parameterMatrix[lungPartRow(kRightLung)][4] = 50;   // right peripheral R
+    run->parameterMatrix[lungPartRow(kBothLungs)][0] = 200; // trachea x2
+    ref->parameterMatrix[lungPartRow(kLeftLung)][0] = 200;  // left main bronchus R x4
+    run->parameterMatrix[lungPartRow(kRightLung)][4] = 50;  // right peripheral R
     run->parameterMatrix[lungPartRow(kRightMiddleLobe)][4] = 50;
     run->parameterMatrix[lungPartRow(kLeftUpperLobe)][6] = 150; // left upper lobe size
-    run->options[0] = 200;                                     // expiration deepness
-    ref->options[3] = 50;                                      // end expiration airflow
+    run->options[0] = 200;                                      // expiration deepness
+    ref->options[3] = 50;                                       // end expiration airflow
     const MusclePressures mp = SetParameterTargets(m, *ref, *run);
     EXPECT_DOUBLE_EQ(m.Rt2.target, 0.0454575 * 2);
     EXPECT_DOUBLE_EQ(m.RL.target, 0.00057 * 4);

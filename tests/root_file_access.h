@@ -11,7 +11,7 @@
 namespace pulmora::testing_support {
 
 class WithoutRootFileAccess {
-  public:
+public:
     explicit WithoutRootFileAccess(bool enabled = true) {
         if (!enabled || geteuid() != 0) return;
         header_.version = _LINUX_CAPABILITY_VERSION_3;
@@ -27,7 +27,7 @@ class WithoutRootFileAccess {
     WithoutRootFileAccess(const WithoutRootFileAccess&) = delete;
     WithoutRootFileAccess& operator=(const WithoutRootFileAccess&) = delete;
 
-  private:
+private:
     __user_cap_header_struct header_{};
     __user_cap_data_struct saved_[2]{};
     bool active_ = false;

@@ -221,8 +221,7 @@ std::vector<QByteArray> shippedPages() {
 
 TEST(RtfFuzz, TruncatedPages) {
     for (const QByteArray& page : shippedPages()) {
-        for (qsizetype length = 0; length < page.size(); ++length)
-            expectSane(page.left(length));
+        for (qsizetype length = 0; length < page.size(); ++length) expectSane(page.left(length));
     }
 }
 
@@ -279,8 +278,7 @@ TEST(RtfFuzz, RandomBytes) {
     std::mt19937 random(7);
     for (int round = 0; round < 200; ++round) {
         QByteArray input(static_cast<qsizetype>(random() % 2048), '\0');
-        for (char& byte : input)
-            byte = static_cast<char>(random() % 256);
+        for (char& byte : input) byte = static_cast<char>(random() % 256);
         if (round % 2 == 0) input.prepend("{\\rtf1 ");
         SCOPED_TRACE(testing::Message() << "round " << round);
         expectSane(input);

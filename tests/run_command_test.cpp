@@ -176,8 +176,7 @@ TEST_P(RowsThatSelectNothing, KeepTheSelection) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, RowsThatSelectNothing,
                          testing::Values(RowCase{"current_settings", 0},
-                                         RowCase{"past_the_run_count", 3},
-                                         RowCase{"reference", 4}),
+                                         RowCase{"past_the_run_count", 3}, RowCase{"reference", 4}),
                          pulmora::testing_support::caseName);
 
 } // namespace

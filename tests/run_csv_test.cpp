@@ -36,8 +36,7 @@ std::unique_ptr<SimulationRecord> awkwardRun(int loopSamples, int curveSamples) 
     for (int row = 0; row < kLungPartCount; ++row)
         for (int c = 0; c < kColumnCount; ++c)
             r->parameterMatrix[row][c] = static_cast<float>(100.0 / 3.0 + 17.1 * row + c);
-    for (int k = 0; k < kOptionCount; ++k)
-        r->options[k] = static_cast<float>(25.0 + 18.7777 * k);
+    for (int k = 0; k < kOptionCount; ++k) r->options[k] = static_cast<float>(25.0 + 18.7777 * k);
     r->fev1 = 2.84026718f;
     r->fvc = 3.42211f;
     r->fev1PercentFvc = 82.99771f;

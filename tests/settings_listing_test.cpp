@@ -37,8 +37,7 @@ std::unique_ptr<RunHistory> historyAt100() {
 TEST(SettingsListing, WithNoRunSelectedEveryCellListsTheReferenceTwice) {
     const auto history = historyAt100();
     const SettingsListingTexts t = SettingsListing(*history);
-    for (int j = 0; j < kListingSize; ++j)
-        EXPECT_EQ(t.at(j, 0), kHeaders[j]) << j;
+    for (int j = 0; j < kListingSize; ++j) EXPECT_EQ(t.at(j, 0), kHeaders[j]) << j;
     for (int i = 1; i < kListingSize; ++i) {
         EXPECT_EQ(t.at(0, i), kLungParts[i]) << i;
         for (int j = 1; j < kListingSize; ++j)

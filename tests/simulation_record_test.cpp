@@ -41,8 +41,8 @@ std::unique_ptr<RunHistory> noisyHistory(unsigned seed) {
 
 TEST(HistoryImage, IsLittleEndianAtTheRecordOffsets) {
     auto history = makeRunHistory();
-    history->slot(0).fev1 = 1.0f;         // 0x3F800000
-    history->slot(2).runStatus = -1.0f;   // 0xBF800000
+    history->slot(0).fev1 = 1.0f;       // 0x3F800000
+    history->slot(2).runStatus = -1.0f; // 0xBF800000
     history->slot(4).lobeLimited[1500][4] = 1;
     std::vector<std::uint8_t> image(kHistoryBytes);
     encodeHistorySlots(*history, image);

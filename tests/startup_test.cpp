@@ -59,8 +59,7 @@ TEST_P(MissingDataFiles, AreNamedByTheirCodeAndEndTheProgram) {
 
 std::set<std::string> allChecked() {
     std::set<std::string> all;
-    for (const DataFileCode& f : kCheckedDataFiles)
-        all.insert(f.path);
+    for (const DataFileCode& f : kCheckedDataFiles) all.insert(f.path);
     return all;
 }
 
@@ -140,7 +139,7 @@ TEST(SingleInstance, AGuardThatCannotBeMadeDoesNotStopTheProgram) {
 // The real program, copied with its data into a folder of its own and started from another
 // working directory, twice at once; then the first is killed and a third one starts.
 class WholeProgram : public testing::Test {
-  protected:
+protected:
     QTemporaryDir program, elsewhere, runtime;
     QString log;
 

@@ -22,8 +22,7 @@ namespace {
 std::vector<std::string> splitWords(const std::string& text) {
     std::istringstream in(text);
     std::vector<std::string> out;
-    for (std::string w; in >> w;)
-        out.push_back(w);
+    for (std::string w; in >> w;) out.push_back(w);
     return out;
 }
 
@@ -41,8 +40,7 @@ std::vector<std::string> splitFields(const std::string& line) {
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        out.push_back(line);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
 }
 
@@ -68,8 +66,7 @@ Captured sweepToText(const SweepPlan& plan, int jobs, const std::atomic<bool>& s
     c.outcome = RunSweep(plan, jobs, f, stop, progress, run);
     std::rewind(f);
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
-        c.csv.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) c.csv.append(buffer, n);
     std::fclose(f);
     return c;
 }
@@ -407,11 +404,9 @@ struct SingleRun {
 SingleRun singleRun(const std::vector<CellSetting>& cells) {
     auto s = std::make_unique<Session>();
     for (auto& record : s->history->records)
-        for (float& o : record.options)
-            o = 100.0f;
+        for (float& o : record.options) o = 100.0f;
     StartSession(*s);
-    for (const CellSetting& c : cells)
-        s->parameters.cell(c.lungPart, c.column) = c.value;
+    for (const CellSetting& c : cells) s->parameters.cell(c.lungPart, c.column) = c.value;
     SingleRun r;
     r.summary = PerformRun(*s);
     r.record = s->history->slot(1);

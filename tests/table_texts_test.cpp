@@ -45,21 +45,20 @@ TEST(NumberFormat, UsesTheGivenDecimalSeparator) {
     EXPECT_EQ(formatFixed(123.456, 4, 2, ','), "123,50");
 }
 
-constexpr const char* kComments =
-    "heading line\n"
-    "#1\n"
-    "Resistance of the main airways. \n"
-    "+++What to look for.\n"
-    "*\n"
-    "#2\n"
-    "Second, \n"
-    "#7\n"
-    "still second.\n"
-    "*\n"
-    "#11\n"
-    "Completed.\n"
-    "#3\n"
-    "*nothing\n";
+constexpr const char* kComments = "heading line\n"
+                                  "#1\n"
+                                  "Resistance of the main airways. \n"
+                                  "+++What to look for.\n"
+                                  "*\n"
+                                  "#2\n"
+                                  "Second, \n"
+                                  "#7\n"
+                                  "still second.\n"
+                                  "*\n"
+                                  "#11\n"
+                                  "Completed.\n"
+                                  "#3\n"
+                                  "*nothing\n";
 
 struct SectionCase {
     const char* name;
@@ -75,12 +74,11 @@ TEST_P(CommentSections, AreCutFromTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sections, CommentSections,
-    testing::Values(
-        SectionCase{"lines_joined_without_separator", 1,
-                    "Resistance of the main airways. +++What to look for."},
-        SectionCase{"another_number_does_not_stop_it", 2, "Second, #7still second."},
-        SectionCase{"unclosed_runs_to_the_end", 11, "Completed.#3*nothing"},
-        SectionCase{"missing_is_empty", 5, ""}),
+    testing::Values(SectionCase{"lines_joined_without_separator", 1,
+                                "Resistance of the main airways. +++What to look for."},
+                    SectionCase{"another_number_does_not_stop_it", 2, "Second, #7still second."},
+                    SectionCase{"unclosed_runs_to_the_end", 11, "Completed.#3*nothing"},
+                    SectionCase{"missing_is_empty", 5, ""}),
     pulmora::testing_support::caseName);
 
 TEST(CommentSections, SplitAtTheMarker) {

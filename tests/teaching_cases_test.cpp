@@ -75,7 +75,7 @@ const CaseExpectation kExpectations[] = {
 };
 
 class TeachingCaseInWindow : public testing::TestWithParam<CaseExpectation> {
-  protected:
+protected:
     MainWindowFixture f;
 
     // The case copied into the program's simulations/ and opened with "Open" in the menu
@@ -93,8 +93,7 @@ class TeachingCaseInWindow : public testing::TestWithParam<CaseExpectation> {
 int pixelsOf(const QImage& image, const QColor& colour) {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixelColor(x, y) == colour;
+        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
     return n;
 }
 
@@ -107,8 +106,7 @@ TEST_P(TeachingCaseInWindow, ShowsThreeCompletedRunsMildToSevere) {
     const RunHistory& history = *w.state().session.history;
     ASSERT_EQ(history.runCount, 3);
     EXPECT_EQ(history.selectedRun, slotOf(kMild)) << "the mild run is shown on opening";
-    for (int s = 1; s <= 3; ++s)
-        EXPECT_EQ(history.slot(s).runStatus, 1.0f) << "slot " << s;
+    for (int s = 1; s <= 3; ++s) EXPECT_EQ(history.slot(s).runStatus, 1.0f) << "slot " << s;
     EXPECT_FALSE(holdsRun(history.slot(4))) << "no fourth run behind the three";
 
     // Each run carries its own settings, so a click on its row puts the sliders there.

@@ -54,8 +54,7 @@ bool paintedNear(const QImage& im, int x, int y) {
 int countColour(const QImage& im, const QColor& c) {
     int n = 0;
     for (int y = 0; y < im.height(); ++y)
-        for (int x = 0; x < im.width(); ++x)
-            n += im.pixelColor(x, y) == c;
+        for (int x = 0; x < im.width(); ++x) n += im.pixelColor(x, y) == c;
     return n;
 }
 
@@ -173,10 +172,8 @@ TEST_P(CanvasArcTest, RunsAnticlockwiseBetweenTheRadialDirections) {
     canvas.setPenColor(kInk);
     canvas.arc(c.box.left(), c.box.top(), c.box.right(), c.box.bottom(), c.from.x(), c.from.y(),
                c.to.x(), c.to.y());
-    for (QPoint p : c.painted)
-        EXPECT_TRUE(paintedNear(im, p.x(), p.y())) << p.x() << "," << p.y();
-    for (QPoint p : c.blank)
-        EXPECT_FALSE(paintedNear(im, p.x(), p.y())) << p.x() << "," << p.y();
+    for (QPoint p : c.painted) EXPECT_TRUE(paintedNear(im, p.x(), p.y())) << p.x() << "," << p.y();
+    for (QPoint p : c.blank) EXPECT_FALSE(paintedNear(im, p.x(), p.y())) << p.x() << "," << p.y();
 }
 
 // The circle of radius 20 about (20, 20); its 45° points are about 14 pixels off the axes.
@@ -302,10 +299,8 @@ void makeSmallGrid(StringGrid& g) {
     g.setFixedRows(1);
     const int widths[] = {10, 20, 30};
     const int heights[] = {5, 6, 7};
-    for (int c = 0; c < 3; ++c)
-        g.setColWidth(c, widths[c]);
-    for (int r = 0; r < 3; ++r)
-        g.setRowHeight(r, heights[r]);
+    for (int c = 0; c < 3; ++c) g.setColWidth(c, widths[c]);
+    for (int r = 0; r < 3; ++r) g.setRowHeight(r, heights[r]);
     g.resize(80, 40);
 }
 
@@ -408,8 +403,7 @@ void makeTallGrid(StringGrid& g) {
     g.setColCount(5);
     g.setRowCount(16);
     g.setFixedRows(1);
-    for (int r = 0; r < 16; ++r)
-        g.setRowHeight(r, 10);
+    for (int r = 0; r < 16; ++r) g.setRowHeight(r, 10);
     g.setVerticalScrollBar(true);
     g.resize(200, 100);
     g.show(); // a hidden widget learns of its size only when shown
@@ -554,8 +548,7 @@ TEST(TrackBarTest, OnChangeFiresOnlyWhenThePositionReallyChanges) {
     bar.onChange = [&](int p) { changes.push_back(p); };
 
     const int steps[] = {200, 300, 300, 900, 1000, 100, 50};
-    for (int p : steps)
-        bar.setPosition(p);
+    for (int p : steps) bar.setPosition(p);
     EXPECT_EQ(changes, (std::vector<int>{300, 500, 100}));
 
     // A range that no longer holds the position moves it, and says so.
@@ -705,7 +698,7 @@ TEST(TrackBarTest, DisabledBarIgnoresTheUser) {
 // Message boxes
 
 class ToolkitMessageTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         previous_ = setMessageSink([this](MessageKind kind, const QString& text) {
             seen_.push_back({kind, text});

@@ -18,7 +18,7 @@ namespace {
 // Every operation opens its own painter, so the image can be read (or replaced by its owner)
 // between any two calls; opening one costs a few microseconds.
 class ImagePainter : public QPainter {
-  public:
+public:
     explicit ImagePainter(QImage& image) : QPainter(&image) {
         setRenderHint(QPainter::Antialiasing, false);
         setRenderHint(QPainter::SmoothPixmapTransform, false);

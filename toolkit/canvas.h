@@ -22,7 +22,7 @@ enum class BrushStyle {
 };
 
 class Canvas {
-  public:
+public:
     // Draws into `image`, which must outlive the canvas.
     explicit Canvas(QImage& image);
 
@@ -74,7 +74,7 @@ class Canvas {
     }
     void setPixel(int x, int y, const QColor& c);
 
-  private:
+private:
     QImage* image_;
     QPoint pen_{0, 0};
     QColor penColor_ = Qt::black;

@@ -1,9 +1,9 @@
 #include "toolkit/sounds.h"
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QDir>
 #include <QFile>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QStandardPaths>

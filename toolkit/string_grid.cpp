@@ -37,8 +37,7 @@ StringGrid::StringGrid(QWidget* parent) : QWidget(parent) {
 void StringGrid::setColCount(int n) {
     assert(n >= 1 && "a grid needs at least one column");
     colCount_ = n;
-    for (auto& r : cells_)
-        r.resize(n);
+    for (auto& r : cells_) r.resize(n);
     colWidths_.resize(n, kDefaultColWidth);
     col_ = std::min(col_, n - 1);
     updateScrollBar();
@@ -158,29 +157,25 @@ void StringGrid::setRow(int row) {
 
 int StringGrid::colLeft(int col) const {
     int x = 0;
-    for (int c = 0; c < col; ++c)
-        x += colWidths_[c] + kGridLineWidth;
+    for (int c = 0; c < col; ++c) x += colWidths_[c] + kGridLineWidth;
     return x;
 }
 
 int StringGrid::fixedHeight() const {
     int y = 0;
-    for (int r = 0; r < fixedRows_; ++r)
-        y += rowHeights_[r] + kGridLineWidth;
+    for (int r = 0; r < fixedRows_; ++r) y += rowHeights_[r] + kGridLineWidth;
     return y;
 }
 
 int StringGrid::rowTop(int row) const {
     if (row < fixedRows_) {
         int y = 0;
-        for (int r = 0; r < row; ++r)
-            y += rowHeights_[r] + kGridLineWidth;
+        for (int r = 0; r < row; ++r) y += rowHeights_[r] + kGridLineWidth;
         return y;
     }
     if (row < topRow_) return -1;
     int y = fixedHeight();
-    for (int r = topRow_; r < row; ++r)
-        y += rowHeights_[r] + kGridLineWidth;
+    for (int r = topRow_; r < row; ++r) y += rowHeights_[r] + kGridLineWidth;
     return y;
 }
 
@@ -249,8 +244,7 @@ QRect StringGrid::cellRect(int col, int row) const {
 
 QSize StringGrid::sizeHint() const {
     int h = 0;
-    for (int r : rowHeights_)
-        h += r + kGridLineWidth;
+    for (int r : rowHeights_) h += r + kGridLineWidth;
     return QSize(colLeft(colCount_), h);
 }
 
@@ -287,10 +281,8 @@ void StringGrid::paintEvent(QPaintEvent*) {
 
     // The rows in view: the fixed ones, then from the top row down to the bottom edge.
     std::vector<int> rows;
-    for (int r = 0; r < fixedRows_; ++r)
-        rows.push_back(r);
-    for (int r = topRow_; r < rowCount_ && rowTop(r) < height(); ++r)
-        rows.push_back(r);
+    for (int r = 0; r < fixedRows_; ++r) rows.push_back(r);
+    for (int r = topRow_; r < rowCount_ && rowTop(r) < height(); ++r) rows.push_back(r);
     const int right = std::min(w, colLeft(colCount_));
     const int bottom = rows.empty() ? 0 : rowTop(rows.back()) + rowHeights_[rows.back()] + 1;
 

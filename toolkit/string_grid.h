@@ -25,7 +25,7 @@ struct GridCell {
 class StringGrid : public QWidget {
     Q_OBJECT
 
-  public:
+public:
     // Every column and row is this big until set otherwise, in pixels without the grid line.
     static constexpr int kDefaultColWidth = 64;
     static constexpr int kDefaultRowHeight = 24;
@@ -93,14 +93,14 @@ class StringGrid : public QWidget {
 
     QSize sizeHint() const override;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-  private:
+private:
     int colLeft(int col) const;
     int rowTop(int row) const; // −1 when scrolled out of view
     int fixedHeight() const;

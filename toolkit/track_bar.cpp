@@ -12,7 +12,7 @@ namespace {
 // The application's style, except for the thumb length of the one bar that owns it (the style
 // asks for the length without naming the widget, so each bar has its own instance).
 class ThumbLengthStyle : public QProxyStyle {
-  public:
+public:
     explicit ThumbLengthStyle(const int* length)
         : QProxyStyle(QApplication::style()->name()), length_(length) {}
 
@@ -22,7 +22,7 @@ class ThumbLengthStyle : public QProxyStyle {
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 
-  private:
+private:
     const int* length_;
 };
 

@@ -22,7 +22,7 @@ enum class TickMarks {
 class TrackBar : public QSlider {
     Q_OBJECT
 
-  public:
+public:
     explicit TrackBar(Qt::Orientation orientation = Qt::Vertical, QWidget* parent = nullptr);
 
     // Hides QSlider's: a vertical bar keeps its minimum at the top.
@@ -56,10 +56,10 @@ class TrackBar : public QSlider {
     // unset the press goes on to the parent widget.
     std::function<void(QPoint pos)> onContextMenu;
 
-  protected:
+protected:
     void mousePressEvent(QMouseEvent* event) override;
 
-  private:
+private:
     QProxyStyle* thumbStyle_ = nullptr; // owned as a child; made when a thumb length is set
     int thumbLength_ = -1;              // −1: the style's own length
 };

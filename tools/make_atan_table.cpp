@@ -170,11 +170,9 @@ double nearest(const Fixed& v) {
         std::exit(1);
     }
     std::uint64_t mantissa = 0;
-    for (int p = top; p >= low; --p)
-        mantissa = (mantissa << 1) | (v.bit(p) ? 1 : 0);
+    for (int p = top; p >= low; --p) mantissa = (mantissa << 1) | (v.bit(p) ? 1 : 0);
     bool sticky = false;
-    for (int p = low - 2; p >= 0 && !sticky; --p)
-        sticky = v.bit(p);
+    for (int p = low - 2; p >= 0 && !sticky; --p) sticky = v.bit(p);
     if (v.bit(low - 1) && (sticky || (mantissa & 1) != 0)) ++mantissa;
     return std::ldexp(static_cast<double>(mantissa), low - kFractionBits);
 }

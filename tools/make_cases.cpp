@@ -42,11 +42,9 @@ int main(int argc, char** argv) {
     const unsigned workers =
         std::clamp(std::thread::hardware_concurrency(), 1u, unsigned{kTeachingCases.size()});
     std::vector<std::thread> threads;
-    for (unsigned w = 1; w < workers; ++w)
-        threads.emplace_back(work);
+    for (unsigned w = 1; w < workers; ++w) threads.emplace_back(work);
     work();
-    for (std::thread& t : threads)
-        t.join();
+    for (std::thread& t : threads) t.join();
     bool failed = false;
     for (const std::string& error : errors) {
         if (error.empty()) continue;

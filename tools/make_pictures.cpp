@@ -65,12 +65,10 @@ struct Lung {
 
 QPainterPath pathOf(std::initializer_list<QPointF> percent, bool curved) {
     std::vector<QPointF> p;
-    for (QPointF q : percent)
-        p.push_back(px(q));
+    for (QPointF q : percent) p.push_back(px(q));
     QPainterPath path(p.front());
     if (!curved) {
-        for (std::size_t i = 1; i < p.size(); ++i)
-            path.lineTo(p[i]);
+        for (std::size_t i = 1; i < p.size(); ++i) path.lineTo(p[i]);
         path.closeSubpath();
         return path;
     }
@@ -281,8 +279,7 @@ void drawLung(QPainter& p, const Lung& lung, Region highlight) {
     p.setPen(QPen(c.outline, pxW(0.45), Qt::SolidLine, Qt::RoundCap));
     p.save();
     p.setClipPath(lung.outline);
-    for (const QPainterPath& f : lung.fissures)
-        p.drawPath(f);
+    for (const QPainterPath& f : lung.fissures) p.drawPath(f);
     p.restore();
     p.setPen(QPen(c.outline, pxW(0.55)));
     p.drawPath(lung.outline);
@@ -374,8 +371,7 @@ QImage drawBackground(const Scene& scene) {
         p.setClipPath(lung->outline);
         p.setPen(QPen(QColor(0xee, 0xda, 0xdc), pxW(0.35)));
         p.setBrush(Qt::NoBrush);
-        for (const QPainterPath& f : lung->fissures)
-            p.drawPath(f);
+        for (const QPainterPath& f : lung->fissures) p.drawPath(f);
         p.restore();
     }
     drawSideLetters(p);
@@ -433,8 +429,7 @@ std::vector<HotSpot> hotSpots(const Scene& scene, const std::vector<QImage>& pic
         out.push_back({x, y, g, name});
     };
     // The heart is no region of the model: the general view.
-    for (QPointF p : {QPointF(53, 70), QPointF(56, 78)})
-        add(p, kGeneral, "heart");
+    for (QPointF p : {QPointF(53, 70), QPointF(56, 78)}) add(p, kGeneral, "heart");
 
     const char* lobeNames[2][3] = {{"right upper lobe", "right middle lobe", "right lower lobe"},
                                    {"left upper lobe", "left lower lobe", ""}};
@@ -506,8 +501,7 @@ int main(int argc, char** argv) {
 
     // Slot k shows region k: the general view, then each region highlighted.
     std::vector<QImage> pictures(6);
-    for (int k = 1; k <= 5; ++k)
-        pictures[k] = drawRegionPicture(scene, Region(k));
+    for (int k = 1; k <= 5; ++k) pictures[k] = drawRegionPicture(scene, Region(k));
     for (int k = 1; k <= 5; ++k) {
         QByteArray bytes = jpeg(pictures[k]);
         if (bytes.size() < 100) return fail("the JPEG writer gave no picture");

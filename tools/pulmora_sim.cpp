@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "results/session.h"
 #include "files/simulation_file.h"
+#include "results/session.h"
 #include "tools/sim_options.h"
 #include "tools/sweep.h"
 
@@ -24,9 +24,12 @@ namespace {
 
 const char* statusText(int status) {
     switch (status) {
-    case 1: return "completed";
-    case 0: return "dead";
-    default: return "error";
+    case 1:
+        return "completed";
+    case 0:
+        return "dead";
+    default:
+        return "error";
     }
 }
 
@@ -59,10 +62,10 @@ void printTable(int run, const RunSummary& s, const SimulationRecord& r, double 
         float value;
         const char* unit;
     } rows[] = {
-        {"FEV1", r.fev1, "l"},         {"FVCEX", r.fvc, "l"},   {"FEV1%FVC", r.fev1PercentFvc, "%"},
-        {"PEF", r.pef, "l/s"},         {"MEF75", r.mef75, "l/s"}, {"MEF50", r.mef50, "l/s"},
-        {"MEF25", r.mef25, "l/s"},     {"ERV", r.erv, "l"},     {"FET", r.fet, "s"},
-        {"FRC", r.frc, "l"},           {"TLC", r.tlc, "l"},
+        {"FEV1", r.fev1, "l"},     {"FVCEX", r.fvc, "l"},     {"FEV1%FVC", r.fev1PercentFvc, "%"},
+        {"PEF", r.pef, "l/s"},     {"MEF75", r.mef75, "l/s"}, {"MEF50", r.mef50, "l/s"},
+        {"MEF25", r.mef25, "l/s"}, {"ERV", r.erv, "l"},       {"FET", r.fet, "s"},
+        {"FRC", r.frc, "l"},       {"TLC", r.tlc, "l"},
     };
     for (const auto& row : rows) std::printf("  %-9s %9.3f %s\n", row.name, row.value, row.unit);
 }

@@ -64,7 +64,9 @@ std::vector<std::string> split(const std::string& text, char separator) {
     }
 }
 
-ParseResult fail(std::string message) { return {false, std::move(message)}; }
+ParseResult fail(std::string message) {
+    return {false, std::move(message)};
+}
 
 ParseResult parseCell(const std::string& flag, const std::string& text, CellSetting& cell) {
     const auto parts = split(text, ',');
@@ -205,8 +207,7 @@ void prepareSession(const SimOptions& options, Session& session) {
     RunHistory& history = *session.history;
     // Without the standard file the reference's options are the norm.
     for (auto& record : history.records)
-        for (float& o : record.options)
-            o = 100.0f;
+        for (float& o : record.options) o = 100.0f;
     StartSession(session);
     for (const CellSetting& c : options.refCells)
         history.slot(0).parameterMatrix[lungPartRow(c.lungPart)][c.column] =
@@ -215,8 +216,7 @@ void prepareSession(const SimOptions& options, Session& session) {
         history.slot(0).options[o.option - 1] = static_cast<float>(o.value);
     for (const CellSetting& c : options.cells)
         session.parameters.cell(c.lungPart, c.column) = c.value;
-    for (const OptionSetting& o : options.options)
-        session.parameters.option(o.option) = o.value;
+    for (const OptionSetting& o : options.options) session.parameters.option(o.option) = o.value;
     session.parameters.displayVariable = options.displayVariable;
     session.parameters.selectedLungPart = options.lungPart;
 }

@@ -125,8 +125,7 @@ SimOptions withoutSweep(SimOptions o) {
 ParseResult makeGrid(const SimOptions& base, SweepPlan& plan) {
     const std::vector<SweepAxis>& axes = base.sweepAxes;
     std::size_t count = 1;
-    for (const SweepAxis& a : axes)
-        count *= static_cast<std::size_t>(a.steps);
+    for (const SweepAxis& a : axes) count *= static_cast<std::size_t>(a.steps);
     if (count > kMaxSweepPoints)
         return fail("the sweep has " + std::to_string(count) + " points, more than " +
                     std::to_string(kMaxSweepPoints));
@@ -224,14 +223,10 @@ ParseResult parseSweepLines(const std::string& text, const std::string& name,
             plan = {};
             return fail(where + ": " + parsed.error);
         }
-        for (const CellSetting& c : own.cells)
-            addKey({InputKey::Cell, c.lungPart, c.column});
-        for (const OptionSetting& o : own.options)
-            addKey({InputKey::Option, o.option, 0});
-        for (const CellSetting& c : own.refCells)
-            addKey({InputKey::RefCell, c.lungPart, c.column});
-        for (const OptionSetting& o : own.refOptions)
-            addKey({InputKey::RefOption, o.option, 0});
+        for (const CellSetting& c : own.cells) addKey({InputKey::Cell, c.lungPart, c.column});
+        for (const OptionSetting& o : own.options) addKey({InputKey::Option, o.option, 0});
+        for (const CellSetting& c : own.refCells) addKey({InputKey::RefCell, c.lungPart, c.column});
+        for (const OptionSetting& o : own.refOptions) addKey({InputKey::RefOption, o.option, 0});
         for (const std::string& a : args) {
             if (a == "--variable") addKey({InputKey::Variable});
             if (a == "--lung-part") addKey({InputKey::LungPart});
@@ -245,11 +240,9 @@ ParseResult parseSweepLines(const std::string& text, const std::string& name,
     }
     if (plan.points.empty()) return fail("sweep file \"" + name + "\" has no points");
     // Every point reports every input any line sets, so the rows can be compared.
-    for (const InputKey& key : keys)
-        plan.inputColumns.push_back(columnName(key));
+    for (const InputKey& key : keys) plan.inputColumns.push_back(columnName(key));
     for (SweepPoint& point : plan.points)
-        for (const InputKey& key : keys)
-            point.inputs.push_back(effectiveValue(point.options, key));
+        for (const InputKey& key : keys) point.inputs.push_back(effectiveValue(point.options, key));
     return {true, {}};
 }
 
@@ -268,8 +261,7 @@ PointResult runSweepPoint(const SimOptions& options) {
     const SimulationRecord& record = session->history->slot(1);
     PointResult result;
     result.status = summary.status;
-    for (const SweepIndex& index : kSweepIndices)
-        result.indices.push_back(record.*index.field);
+    for (const SweepIndex& index : kSweepIndices) result.indices.push_back(record.*index.field);
     result.flowVolumeSamples = summary.flowVolumeSamples;
     result.volumeTimeSamples = summary.volumeTimeSamples;
     return result;
@@ -277,11 +269,9 @@ PointResult runSweepPoint(const SimOptions& options) {
 
 std::string sweepCsvHeader(const SweepPlan& plan) {
     std::string header = plan.fromFile ? "point,line" : "point";
-    for (const std::string& column : plan.inputColumns)
-        header += "," + column;
+    for (const std::string& column : plan.inputColumns) header += "," + column;
     header += ",status";
-    for (const SweepIndex& index : kSweepIndices)
-        header += std::string(",") + index.column;
+    for (const SweepIndex& index : kSweepIndices) header += std::string(",") + index.column;
     return header + ",flow_volume_samples,volume_time_samples\n";
 }
 
@@ -376,8 +366,7 @@ SweepOutcome RunSweep(const SweepPlan& plan, int jobs, std::FILE* out,
         finished.notify_one();
     };
     std::vector<std::thread> pool;
-    for (int w = 0; w < workers; ++w)
-        pool.emplace_back(work);
+    for (int w = 0; w < workers; ++w) pool.emplace_back(work);
 
     std::unique_lock lock(mutex);
     const auto ready = [&] { return outcome.written < total && results[outcome.written]; };
@@ -406,8 +395,7 @@ SweepOutcome RunSweep(const SweepPlan& plan, int jobs, std::FILE* out,
         }
     }
     lock.unlock();
-    for (std::thread& t : pool)
-        t.join();
+    for (std::thread& t : pool) t.join();
     return outcome;
 }
 

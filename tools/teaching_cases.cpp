@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "results/session.h"
 #include "core/simulation_record.h"
+#include "results/session.h"
 
 namespace pulmora {
 
@@ -36,16 +36,14 @@ std::unique_ptr<RunHistory> recordStandardHistory() {
     Session session;
     RunHistory& history = *session.history;
     for (auto& record : history.records)
-        for (float& o : record.options)
-            o = 100.0f;
+        for (float& o : record.options) o = 100.0f;
     StartSession(session);
     if (PerformRun(session).status != 1) return nullptr;
     // The completed run becomes the reference; the other slots carry no run.
     history.slot(0) = history.slot(1);
     for (int s = 1; s < kHistorySlots; ++s) {
         std::memset(&history.slot(s), 0, sizeof(SimulationRecord));
-        for (float& o : history.slot(s).options)
-            o = 100.0f;
+        for (float& o : history.slot(s).options) o = 100.0f;
     }
     resetParameterCopies(history);
     history.runCount = 0;
