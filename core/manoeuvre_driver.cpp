@@ -308,6 +308,13 @@ RunSummary RunManoeuvre(RunHistory& history, ModelState& m, DriverState& d, int 
     int cls = m.integrationClass;
 
     do {
+        if (view.StopRequested()) {
+            RunSummary stopped;
+            stopped.stopped = true;
+            stopped.endTime = m.t;
+            stopped.evaluations = m.evaluations - evaluationsBefore;
+            return stopped;
+        }
         const double t = m.t;
 
         // 1. Muscle pressure and integration class.

@@ -79,6 +79,9 @@ public:
     }
     // The lobe solver gave up after its iteration budget: the patient's alarm beep.
     virtual void Beep() {}
+    // Read once per simulated millisecond: true ends the run at once (Esc in the window, Ctrl-C
+    // in a sweep). May be called from the run's own thread only; make it cheap.
+    virtual bool StopRequested() { return false; }
 };
 
 struct RunSummary {
@@ -88,6 +91,7 @@ struct RunSummary {
     double endTime = 0;            // model time when the loop ended, s
     bool modelFailed = false;      // the model failed and was initialised again
     std::uint64_t evaluations = 0; // solver function evaluations of this run
+    bool stopped = false;          // ended by StopRequested(): nothing of the run is valid
 };
 
 // Whether the loop takes a sample in this recorded millisecond: every 60 ms during the maximal
@@ -106,7 +110,9 @@ double displayValue(const ModelState& m, int displayVariable, int lungPart);
 // reference. Slot 1 already holds the run's parameters (copied from the ParameterSet) and
 // cleared curves. A failed run is recorded with its status and a zeroed volume curve; the model
 // is then initialised again (without touching the history's stored parameters). The indices are
-// left to the caller: they are read off the finished curves.
+// left to the caller: they are read off the finished curves. A run ended by the observer's
+// StopRequested() returns at once with `stopped`, leaving slot 1, the model and the driver part
+// way through the examination: PerformRun puts them back as they were.
 RunSummary RunManoeuvre(RunHistory& history, ModelState& model, DriverState& driver,
                         int displayVariable, int lungPart, RunObserver* observer = nullptr);
 

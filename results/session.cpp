@@ -1,5 +1,7 @@
 #include "results/session.h"
 
+#include <optional>
+
 #include "results/history_commands.h"
 #include "results/indices.h"
 
@@ -21,9 +23,19 @@ RunSummary PerformRun(Session& session, RunObserver* observer) {
     *session.previousNewest = history.slot(kNewestRunSlot);
     clearForRun(history.slot(kNewestRunSlot));
     copyIntoRecord(session.parameters, history.slot(kNewestRunSlot));
+    // Only a run that can be stopped needs the copies (a model state is a few kilobytes).
+    std::optional<ModelState> modelBefore;
+    std::optional<DriverState> driverBefore;
+    if (observer) modelBefore = session.model, driverBefore = session.driver;
     const RunSummary summary =
         RunManoeuvre(history, session.model, session.driver, session.parameters.displayVariable,
                      session.parameters.selectedLungPart, observer);
+    if (summary.stopped) {
+        history.slot(kNewestRunSlot) = *session.previousNewest;
+        session.model = *modelBefore;
+        session.driver = *driverBefore;
+        return summary;
+    }
     // The indices are read off the recorded curves, so only a completed run has them.
     if (summary.status == kRunCompleted) DeriveIndices(history.slot(kNewestRunSlot));
     AddRun(history, *session.previousNewest);

@@ -29,7 +29,8 @@ void StartSession(Session& session);
 
 // The simulation part of "START": slot 1 is saved, cleared and given the parameter set, the
 // examination is recorded into it with its indices, and the history moves down with the new
-// run selected.
+// run selected. A run the observer stops (summary.stopped) leaves the history, the model and
+// the driver exactly as they were before, so the next run is the one this one would have been.
 RunSummary PerformRun(Session& session, RunObserver* observer = nullptr);
 
 } // namespace pulmora

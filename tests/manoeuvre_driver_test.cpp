@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "results/session.h"
 #include "test_names.h"
@@ -273,5 +274,59 @@ TEST(DisplayVariable, IntermediateResistanceIsZeroWithoutFlowOrBeyondRange) {
     EXPECT_EQ(displayValue(m, 4, kBothLungs), 0.0) << "a lobe without flow";
     EXPECT_NE(displayValue(m, 4, kLeftLung), 0.0) << "the left lobes still flow";
 }
+
+// Stops the run when it asks for the (after + 1)-th time, that is after `after` simulated ms.
+struct StoppingObserver : RunObserver {
+    int after = 0, asked = 0;
+    bool StopRequested() override { return asked++ >= after; }
+};
+
+std::vector<std::uint8_t> historyImage(const RunHistory& history) {
+    std::vector<std::uint8_t> image(kHistoryBytes);
+    encodeHistorySlots(history, image);
+    return image;
+}
+
+struct StopCase {
+    const char* name;
+    int afterMs; // simulated milliseconds before the stop
+};
+
+class StoppedRun : public testing::TestWithParam<StopCase> {};
+
+// Esc in the window and Ctrl-C in a sweep: whenever the run is stopped, the history is byte for
+// byte as before START and the next run is exactly the one the stopped run would have been.
+TEST_P(StoppedRun, LeavesNoTraceAndTheNextRunIsUnchanged) {
+    auto s = startedSession();
+    auto control = startedSession();
+    ASSERT_EQ(PerformRun(*s).status, 1);
+    ASSERT_EQ(PerformRun(*control).status, 1);
+    s->parameters.cell(kBothLungs, 0) = control->parameters.cell(kBothLungs, 0) = 400;
+
+    const std::vector<std::uint8_t> before = historyImage(*s->history);
+    const int runsBefore = s->history->runCount, selectedBefore = s->history->selectedRun;
+    StoppingObserver stopper;
+    stopper.after = GetParam().afterMs;
+    const RunSummary stopped = PerformRun(*s, &stopper);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(stopper.asked, GetParam().afterMs + 1) << "asked once per simulated millisecond";
+    EXPECT_EQ(historyImage(*s->history), before);
+    EXPECT_EQ(s->history->runCount, runsBefore);
+    EXPECT_EQ(s->history->selectedRun, selectedBefore);
+
+    const RunSummary next = PerformRun(*s);
+    const RunSummary expected = PerformRun(*control);
+    EXPECT_FALSE(next.stopped);
+    EXPECT_EQ(next.status, expected.status);
+    EXPECT_EQ(next.evaluations, expected.evaluations);
+    EXPECT_EQ(historyImage(*s->history), historyImage(*control->history));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, StoppedRun,
+                         testing::Values(StopCase{"at_once", 0},
+                                         StopCase{"in_tidal_breathing", 12000},
+                                         StopCase{"in_the_forced_blow", 33500},
+                                         StopCase{"while_returning_to_rest", 37500}),
+                         pulmora::testing_support::caseName);
 
 } // namespace
