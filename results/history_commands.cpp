@@ -1,5 +1,7 @@
 #include "results/history_commands.h"
 
+#include <cmath>
+
 #include "core/simulation_record.h"
 
 namespace pulmora {
@@ -34,7 +36,10 @@ template <class Access> void rebaseValue(RunHistory& history, int s, Access valu
         if (j == s || divisor == 0.0f) continue;
         value(history.slot(j)) = 100.0f * value(history.slot(j)) / divisor;
     }
-    if (divisor != 0.0f) value(history.slot(s)) = 100.0f * divisor / divisor;
+    // The run itself is 100 % of itself exactly: 100 x v / v in float can round one step off
+    // (100.000008), which the next rebase would carry on. Non-finite values stay NaN as before.
+    if (divisor != 0.0f)
+        value(history.slot(s)) = std::isfinite(divisor) ? 100.0f : 100.0f * divisor / divisor;
 }
 
 } // namespace

@@ -111,4 +111,22 @@ TEST(RestoreAbsoluteRunValues, MultipliesBackCellsAndSixteenOptions) {
     EXPECT_EQ(h->slot(1).options[16], 100) << "option 17 not";
 }
 
+// A run divided by itself is exactly 100 %, also for the values whose 100-fold product rounds
+// (computed as 100 x v / v they came out 100.000008 or 99.9999924).
+TEST(RebaseRunsOn, TheNewReferenceRunReadsExactlyAHundred) {
+    for (float value : {5.4399991f, 10.2499981f, 13.9499969f, 400.0f, 1600.0f}) {
+        auto h = history(2, {100, 100, value, 100, 100});
+        RebaseRunsOn(*h, 2);
+        EXPECT_EQ(resistance(*h, 2), 100.0f) << value;
+    }
+}
+
+// "Use as reference" twice, as a lecturer does: the second reference run reads 100 % too.
+TEST(RebaseRunsOn, ASecondRebaseOnAnotherRunReadsExactlyAHundred) {
+    auto h = history(3, {100, 300, 16, 100, 100}); // run 2 becomes 5.333… % of run 1
+    RebaseRunsOn(*h, 1);
+    RebaseRunsOn(*h, 2);
+    EXPECT_EQ(resistance(*h, 2), 100.0f);
+}
+
 } // namespace
