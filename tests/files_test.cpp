@@ -41,7 +41,7 @@ struct FilesFixture : MainWindowFixture {
 
     TForm1& startWithDialog() {
         TForm1& w = start();
-        w.fileDialogHook = [this](TForm1::FileDialogKind, const QString&) {
+        w.interaction().chooseFile = [this](FileDialogKind, const QString&) {
             ++dialogCalls;
             return dialogPaths.isEmpty() ? QString() : dialogPaths.takeFirst();
         };
@@ -126,8 +126,8 @@ TEST(SimulationFiles, RunRecordedByTheHeadlessToolOpensInTheWindow) {
     EXPECT_EQ(history.slot(1).runStatus, 1.0f);
     EXPECT_EQ(w.label("Label26")->text(), "Plik:  headless");
     // The indices table shows the run's own FEV1 in the observed column.
-    EXPECT_FALSE(w.StringGrid1->cells(3, 1).isEmpty());
-    EXPECT_NE(w.StringGrid1->cells(3, 1), "0.00");
+    EXPECT_FALSE(w.designControl<StringGrid>("StringGrid1")->cells(3, 1).isEmpty());
+    EXPECT_NE(w.designControl<StringGrid>("StringGrid1")->cells(3, 1), "0.00");
     // The sliders show the run: the left lung's stored peripheral resistance is 400 %.
     EXPECT_EQ(w.state().session.parameters.cell(kLeftLung, 4), 400.0);
 }
@@ -200,11 +200,11 @@ TEST(SimulationFiles, CancellingOpenStillClearsTheCommentBox) {
     FilesFixture f;
     TForm1& w = f.startWithDialog();
     w.ShowComment(1);
-    ASSERT_FALSE(w.RichEdit1->toPlainText().isEmpty());
+    ASSERT_FALSE(w.designControl<QTextEdit>("RichEdit1")->toPlainText().isEmpty());
     const QByteArray before = historyBytes(*w.state().session.history);
     w.menuItem("Open1")->trigger(); // the dialog answers with a cancel
     EXPECT_EQ(f.dialogCalls, 1);
-    EXPECT_TRUE(w.RichEdit1->toPlainText().isEmpty());
+    EXPECT_TRUE(w.designControl<QTextEdit>("RichEdit1")->toPlainText().isEmpty());
     EXPECT_TRUE(historyBytes(*w.state().session.history) == before);
     EXPECT_EQ(w.label("Label26")->text(), "Data from file:  Standard");
 }
@@ -242,7 +242,7 @@ TEST_P(BadFile, IsRefusedByNameAndLeavesEverythingAsItWas) {
     const QString file = c.make(f);
     const RunHistory& history = *w.state().session.history;
     const QByteArray before = historyBytes(history);
-    const QString fev1 = w.StringGrid1->cells(2, 1);
+    const QString fev1 = w.designControl<StringGrid>("StringGrid1")->cells(2, 1);
     w.ShowComment(1);
     {
         WithoutRootFileAccess asAUser;
@@ -256,8 +256,8 @@ TEST_P(BadFile, IsRefusedByNameAndLeavesEverythingAsItWas) {
     EXPECT_EQ(history.runCount, 0);
     EXPECT_EQ(history.selectedRun, -1);
     EXPECT_EQ(w.label("Label26")->text(), "Data from file:  Standard");
-    EXPECT_EQ(w.StringGrid1->cells(2, 1), fev1);
-    EXPECT_TRUE(w.RichEdit1->toPlainText().isEmpty());
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid1")->cells(2, 1), fev1);
+    EXPECT_TRUE(w.designControl<QTextEdit>("RichEdit1")->toPlainText().isEmpty());
 
     // The window still works: a run completes and enters the history.
     w.Button2Click();
@@ -399,11 +399,12 @@ TEST(RefDefault, PutsTheStandardReferenceBackAndKeepsTheRunsAbsolute) {
     EXPECT_EQ(h.slot(1).options[17], 50.0f) << "options 17 ... 20 are not";
     EXPECT_EQ(std::vector<float>(h.slot(1).volumeCurve, h.slot(1).volumeCurve + 50), curve);
     EXPECT_EQ(h.runCount, 1);
-    EXPECT_EQ(w.StringGrid2->cells(0, 1), "   300");
-    EXPECT_EQ(w.StringGrid2->cells(0, 4), "   100");
-    EXPECT_EQ(w.TrackBars[1]->position(), positionFromValue(kColumnSliders[0], 300.0))
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid2")->cells(0, 1), "   300");
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid2")->cells(0, 4), "   100");
+    EXPECT_EQ(w.designControl<TrackBar>("TrackBar1")->position(),
+              positionFromValue(kColumnSliders[0], 300.0))
         << "the sliders show the selected run";
-    EXPECT_TRUE(w.RichEdit1->toPlainText().isEmpty());
+    EXPECT_TRUE(w.designControl<QTextEdit>("RichEdit1")->toPlainText().isEmpty());
     EXPECT_EQ(w.label("Label26")->text(), "Data from file:  Standard");
 }
 

@@ -18,31 +18,22 @@ using pulmora::testing_support::MainWindowFixture;
 
 namespace {
 
-struct SoundRecorder {
-    std::vector<SystemSound> sounds;
-    SoundSink previous;
-    SoundRecorder() {
-        previous = setSoundSink([this](SystemSound s) { sounds.push_back(s); });
-    }
-    ~SoundRecorder() { setSoundSink(previous); }
-};
-
 TEST(RunCommand, StandardRunEntersTheHistorySelectedWithTheChime) {
     MainWindowFixture f;
-    SoundRecorder sounds;
     TForm1& w = f.start();
     w.state().session.parameters.cell(kBothLungs, 4) = 200;
-    QTest::mouseClick(w.Button2, Qt::LeftButton);
+    QTest::mouseClick(w.designControl<QPushButton>("Button2"), Qt::LeftButton);
     const RunHistory& h = *w.state().session.history;
     EXPECT_EQ(h.runCount, 1);
     EXPECT_EQ(h.selectedRun, 1);
     EXPECT_EQ(h.slot(1).runStatus, 1.0f);
     EXPECT_EQ(h.slot(1).parameterMatrix[lungPartRow(kBothLungs)][4], 200.0f);
-    EXPECT_EQ(sounds.sounds, std::vector<SystemSound>{SystemSound::Asterisk});
-    EXPECT_EQ(w.StringGrid2->cells(6, 1), "   200");
-    EXPECT_FALSE(w.StringGrid1->cells(3, 1).isEmpty());
-    EXPECT_NE(w.StringGrid1->cells(4, 1), "100") << "a narrower airway changes FEV1";
-    EXPECT_TRUE(w.Button2->isEnabled());
+    EXPECT_EQ(f.sounds, std::vector<SystemSound>{SystemSound::Asterisk});
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid2")->cells(6, 1), "   200");
+    EXPECT_FALSE(w.designControl<StringGrid>("StringGrid1")->cells(3, 1).isEmpty());
+    EXPECT_NE(w.designControl<StringGrid>("StringGrid1")->cells(4, 1), "100")
+        << "a narrower airway changes FEV1";
+    EXPECT_TRUE(w.designControl<QPushButton>("Button2")->isEnabled());
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.state().RunInProgress);
     EXPECT_EQ(w.state().session.parameters.activePanel, 0);
@@ -50,7 +41,6 @@ TEST(RunCommand, StandardRunEntersTheHistorySelectedWithTheChime) {
 
 TEST(RunCommand, DeadPatientStillShiftsTheHistoryAndSoundsTheAlarm) {
     MainWindowFixture f;
-    SoundRecorder sounds;
     TForm1& w = f.start();
     w.state().session.parameters.cell(kBothLungs, 4) = 800;
     w.state().session.parameters.cell(kBothLungs, 2) = 1600;
@@ -58,13 +48,12 @@ TEST(RunCommand, DeadPatientStillShiftsTheHistoryAndSoundsTheAlarm) {
     const RunHistory& h = *w.state().session.history;
     EXPECT_EQ(h.runCount, 1);
     EXPECT_EQ(h.slot(1).runStatus, 0.0f);
-    EXPECT_EQ(w.StringGrid1->cells(3, 1), "dead");
-    EXPECT_EQ(sounds.sounds, std::vector<SystemSound>{SystemSound::Hand});
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid1")->cells(3, 1), "dead");
+    EXPECT_EQ(f.sounds, std::vector<SystemSound>{SystemSound::Hand});
 }
 
 TEST(HistoryCommands, SelectDeleteAndPromoteThroughTheWindow) {
     MainWindowFixture f;
-    SoundRecorder sounds;
     TForm1& w = f.start();
     ParameterSet& p = w.state().session.parameters;
     const RunHistory& h = *w.state().session.history;
@@ -76,17 +65,18 @@ TEST(HistoryCommands, SelectDeleteAndPromoteThroughTheWindow) {
     ASSERT_EQ(h.runCount, 2);
 
     // Clicking row 2 selects the older run: its values come back to the sliders.
-    QTest::mouseClick(w.StringGrid2, Qt::LeftButton, {}, w.StringGrid2->cellRect(0, 2).center());
+    QTest::mouseClick(w.designControl<StringGrid>("StringGrid2"), Qt::LeftButton, {},
+                      w.designControl<StringGrid>("StringGrid2")->cellRect(0, 2).center());
     EXPECT_EQ(h.selectedRun, 2);
     EXPECT_EQ(p.cell(kBothLungs, 4), 400);
-    EXPECT_EQ(w.TrackBars[5]->position(), 400);
+    EXPECT_EQ(w.designControl<TrackBar>("TrackBar5")->position(), 400);
 
     // Run 2 becomes the reference: it reads 100, run 1 is rescaled by it.
     w.UseSelectedRunAsReference();
     EXPECT_EQ(h.slot(0).parameterMatrix[lungPartRow(kBothLungs)][4], 400.0f);
     EXPECT_EQ(h.slot(2).parameterMatrix[lungPartRow(kBothLungs)][4], 100.0f);
     EXPECT_EQ(h.slot(1).parameterMatrix[lungPartRow(kBothLungs)][4], 25.0f);
-    EXPECT_EQ(w.StringGrid2->cells(6, 4), "   400");
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid2")->cells(6, 4), "   400");
 
     // Deleting the selected run leaves run 1 selected.
     w.DeleteSelectedRunCommand();
@@ -95,7 +85,8 @@ TEST(HistoryCommands, SelectDeleteAndPromoteThroughTheWindow) {
     w.DeleteSelectedRunCommand();
     EXPECT_EQ(h.runCount, 0);
     EXPECT_EQ(h.selectedRun, -1);
-    EXPECT_EQ(w.StringGrid1->cells(3, 1), "") << "the reference alone, no observed column";
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid1")->cells(3, 1), "")
+        << "the reference alone, no observed column";
 }
 
 } // namespace
@@ -104,7 +95,6 @@ namespace {
 
 TEST(RunCommand, EverythingIsLockedWhileThePatientBreathes) {
     MainWindowFixture f;
-    SoundRecorder sounds;
     TForm1& w = f.start();
     // Runs at the run's first pause for pending events, while the examination is under way.
     bool seen = false, windowEnabled = true, startEnabled = true, menusEnabled = true;
@@ -113,12 +103,12 @@ TEST(RunCommand, EverythingIsLockedWhileThePatientBreathes) {
     QTimer::singleShot(0, &w, [&] {
         seen = true;
         windowEnabled = w.isEnabled();
-        startEnabled = w.Button2->isEnabled();
+        startEnabled = w.designControl<QPushButton>("Button2")->isEnabled();
         for (QAction* a : w.menuBar()->actions())
             if (a->isEnabled()) menusEnabled = false;
         inProgress = w.state().RunInProgress;
         // A user's click on "reset all" or a history row must do nothing now.
-        QTest::mouseClick(w.Button11, Qt::LeftButton);
+        QTest::mouseClick(w.designControl<QPushButton>("Button11"), Qt::LeftButton);
         runCountDuring = w.state().session.history->runCount;
     });
     w.state().session.parameters.cell(kBothLungs, 0) = 400;
@@ -137,7 +127,6 @@ TEST(RunCommand, EverythingIsLockedWhileThePatientBreathes) {
 
 TEST(RunCommand, FourthRunKeepsTheCountAtThreeAndTheReferenceUnchanged) {
     MainWindowFixture f;
-    SoundRecorder sounds;
     TForm1& w = f.start();
     const RunHistory& h = *w.state().session.history;
     const float referenceFev1 = h.slot(0).fev1;
@@ -151,7 +140,7 @@ TEST(RunCommand, FourthRunKeepsTheCountAtThreeAndTheReferenceUnchanged) {
         << "the oldest run left the visible history for slot 4";
     EXPECT_EQ(h.slot(1).parameterMatrix[lungPartRow(kBothLungs)][0], 800.0f);
     EXPECT_EQ(h.slot(0).fev1, referenceFev1);
-    EXPECT_EQ(sounds.sounds.size(), 4u);
+    EXPECT_EQ(f.sounds.size(), 4u);
 }
 
 struct RowCase {
@@ -163,14 +152,14 @@ class RowsThatSelectNothing : public testing::TestWithParam<RowCase> {};
 
 TEST_P(RowsThatSelectNothing, KeepTheSelection) {
     MainWindowFixture f;
-    SoundRecorder sounds;
     TForm1& w = f.start();
     w.Button2Click();
     w.Button2Click();
     RunHistory& h = *w.state().session.history;
     ASSERT_EQ(h.runCount, 2);
-    QTest::mouseClick(w.StringGrid2, Qt::LeftButton, {},
-                      w.StringGrid2->cellRect(0, GetParam().row).center());
+    QTest::mouseClick(
+        w.designControl<StringGrid>("StringGrid2"), Qt::LeftButton, {},
+        w.designControl<StringGrid>("StringGrid2")->cellRect(0, GetParam().row).center());
     EXPECT_EQ(h.selectedRun, 1);
 }
 

@@ -10,11 +10,7 @@ namespace pulmora {
 
 namespace {
 
-// One user-interface thread: these are only ever touched from it.
-MessageSink& sink() {
-    static MessageSink s;
-    return s;
-}
+// One user-interface thread: only ever touched from it.
 bool endRequested = false;
 
 QMessageBox::StandardButton runBox(QWidget* parent, MessageKind kind, const QString& text) {
@@ -30,15 +26,12 @@ QMessageBox::StandardButton runBox(QWidget* parent, MessageKind kind, const QStr
 
 bool deliver(QWidget* parent, MessageKind kind, const QString& text) {
     if (endRequested) return false;
-    if (sink()) return sink()(kind, text);
+    const UserInteraction& ui = userInteraction(parent);
+    if (ui.message) return ui.message(kind, text);
     return runBox(parent, kind, text) == QMessageBox::Yes;
 }
 
 } // namespace
-
-MessageSink setMessageSink(MessageSink s) {
-    return std::exchange(sink(), std::move(s));
-}
 
 void showMessage(QWidget* parent, const QString& text) {
     deliver(parent, MessageKind::Information, text);
