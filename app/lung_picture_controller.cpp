@@ -176,9 +176,9 @@ void LungPictureController::ShowPicture(int request, int x, int y) {
         if (const char* text = kCaptions[request]) {
             const QString t = QString::fromLatin1(text);
             c_.Memo1->setText(t);
-            c_.Memo1->setGeometry(c_.Image1->x() + x + 5, c_.Image1->y() + y - c_.Memo1->height() - 5,
-                               kCaptionPixelsPerCharacter * static_cast<int>(t.size()),
-                               c_.Memo1->height());
+            c_.Memo1->setGeometry(
+                c_.Image1->x() + x + 5, c_.Image1->y() + y - c_.Memo1->height() - 5,
+                kCaptionPixelsPerCharacter * static_cast<int>(t.size()), c_.Memo1->height());
             c_.Memo1->show();
             c_.Memo1->raise();
             // Like switching a timer on that is on already: the running count goes on.
@@ -223,8 +223,9 @@ void LungPictureController::Button8Click() {
 
     // Everything that could change the history or start another drawing waits; pause and
     // speed stay usable.
-    const QList<QWidget*> locked = {c_.Button1,  c_.Button2,     c_.Button3, c_.Button6, c_.Button8, c_.Button11,
-                                    c_.Button12, c_.StringGrid2, c_.Panel1,  c_.Panel2,  c_.Panel3,  c_.Panel4};
+    const QList<QWidget*> locked = {c_.Button1, c_.Button2,  c_.Button3,  c_.Button6,
+                                    c_.Button8, c_.Button11, c_.Button12, c_.StringGrid2,
+                                    c_.Panel1,  c_.Panel2,   c_.Panel3,   c_.Panel4};
     const QList<QAction*> menus = window_.menuBar()->actions();
     for (QWidget* w : locked) w->setEnabled(false);
     for (QAction* m : menus) m->setEnabled(false);
@@ -269,6 +270,7 @@ bool LungPictureController::animationStep(int slot, int i, float Vmax, float Vmi
     DrawAirwayPicture(picture, 0, 0, picture.width(), picture.height(), 2, Qt::black,
                       recordAirwayValues(r, a.AnimationFrame), state_->pictures.PictureBuffer,
                       state_->pictures.BackgroundPicture);
+    state_->airwayFrameShown = true;
     c_.Image1->repaint();
     ++a.framesShown;
     c_.Image2->repaint();
@@ -352,6 +354,12 @@ bool LungPictureController::pictureEvent(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Paint:
         if (state_->ShownPicture == -2) FormPaint();
+        // The airway frame lasts until the next paint once the animation is over; during a run
+        // or an animation the frames themselves are being painted.
+        if (state_->airwayFrameShown && !s.RunInProgress && !a.AnimationBusy) {
+            state_->airwayFrameShown = false;
+            FormPaint();
+        }
         return false;
     case QEvent::MouseMove: {
         if (s.RunInProgress || a.AnimationBusy) return true;

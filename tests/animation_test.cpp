@@ -185,6 +185,23 @@ TEST(Animation, FramesFollowTheVolumeAndEndWithTheStoredRows) {
     EXPECT_NE(picture.pixelColor(5, 5), QColor(Qt::magenta));
 }
 
+TEST(Animation, TheNextPaintAfterItBringsBackThePanelsPicture) {
+    MainWindowFixture f;
+    TForm1& w = f.start();
+    selectStandardRun(w);
+    auto* image = w.designControl<ImageBox>("Image1");
+    // With a panel open the caption's time-out keeps its picture: only a paint can restore it.
+    w.PanelClick(w.designControl<QFrame>("Panel2"));
+    ASSERT_EQ(w.ShownPicture(), 3);
+    const QImage prepared = image->picture().copy();
+    w.Button8Click();
+    ASSERT_GT(w.lungPicture().animation.framesShown, 0);
+    ASSERT_NE(image->picture(), prepared) << "the last airway frame is on the picture";
+    image->repaint();
+    EXPECT_EQ(image->picture(), prepared);
+    EXPECT_EQ(w.ShownPicture(), 3);
+}
+
 TEST(Animation, RunWithoutVolumeRangeShowsNoFrames) {
     MainWindowFixture f;
     TForm1& w = f.start();
