@@ -29,8 +29,8 @@ constexpr int kRunPercentColumn = 4;
 
 } // namespace
 
-ResultViews::ResultViews(ProgramState& state, const MainWindowControls& controls,
-                         HelpRouting& help, QWidget& window)
+ResultViews::ResultViews(ProgramState& state, const MainWindowControls& controls, HelpRouting& help,
+                         QWidget& window)
     : state_(state), c_(controls), help_(help), window_(window) {}
 
 void ResultViews::connectControls() {
@@ -82,10 +82,12 @@ void ResultViews::ShowComment(int section) {
     QTextEdit* box = c_.RichEdit1;
     box->clear();
     box->append(QString::fromStdString(parts.first));
-    // A rule of dashes just narrower than the box's writing width (inside its margins).
+    // A rule of dashes just narrower than the box's writing width (inside its margins). The
+    // width comes from the box's own geometry: its viewport gets its size only when the window
+    // is first shown, after the first comment.
     const QFontMetrics metrics(box->font());
     const int width =
-        box->viewport()->width() - 2 * static_cast<int>(box->document()->documentMargin());
+        box->contentsRect().width() - 2 * static_cast<int>(box->document()->documentMargin());
     QString rule;
     while (metrics.horizontalAdvance(rule) < width) rule += '-';
     if (!rule.isEmpty()) rule.chop(1);

@@ -120,6 +120,21 @@ TEST(MainWindow, CommentWithTwoPartsShowsARuleBetweenThem) {
     EXPECT_FALSE(lines[2].isEmpty());
 }
 
+// The rule spans the box's writing width whenever the comment comes, also the first one, shown
+// while the window is being built and not yet on the screen.
+TEST(MainWindow, TheFirstCommentsRuleSpansTheBox) {
+    MainWindowFixture f;
+    TForm1& w = f.start();
+    auto* box = w.designControl<QTextEdit>("RichEdit1");
+    const QStringList lines = box->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 3) << box->toPlainText().toStdString();
+    const QFontMetrics metrics(box->font());
+    const int writing = box->viewport()->width() - 2 * int(box->document()->documentMargin());
+    const int rule = metrics.horizontalAdvance(lines[1]);
+    EXPECT_LT(rule, writing);
+    EXPECT_GE(rule + 2 * metrics.horizontalAdvance('-'), writing) << lines[1].size() << " dashes";
+}
+
 TEST(MainWindow, MissingCommentsFileIsReportedAndTheProgramGoesOn) {
     MainWindowFixture f;
     TForm1& w = f.start();
