@@ -77,9 +77,9 @@ void buildMenus(QMainWindow& window, MainWindowControls& c) {
     bar->setObjectName("MainMenu1");
     QMenu* file = bar->addMenu("File");
     file->setObjectName("File1");
-    addItem(c, file, "Open1", "Open");
-    addItem(c, file, "Save1", "Save");
-    addItem(c, file, "Saveas1", "Save as");
+    addItem(c, file, "Open1", "Open")->setShortcut(QKeySequence::Open);
+    addItem(c, file, "Save1", "Save")->setShortcut(QKeySequence::Save);
+    addItem(c, file, "Saveas1", "Save as")->setShortcut(QKeySequence("Ctrl+Shift+S"));
     addItem(c, file, "ExportRunCsv1", "Export run as CSV…");
     addItem(c, file, "SavePlotsImage1", "Save plots as image…");
     auto command = [&](const char* name, const char* caption) {
@@ -139,7 +139,7 @@ void buildMenus(QMainWindow& window, MainWindowControls& c) {
 
     command("Help2", "Help");
     command("About1", "About");
-    command("Quit1", "Quit");
+    command("Quit1", "Quit")->setShortcut(QKeySequence("Ctrl+Q"));
 
     c.PopupMenu1 = new QMenu(&window);
     c.PopupMenu1->setObjectName("PopupMenu1");

@@ -39,7 +39,10 @@ struct MainWindowFixture {
         copyTree(PULMORA_BIN_DIR "/helpfiles", folder.filePath("helpfiles"));
         QDir(folder.path()).mkpath("simulations");
     }
-    ~MainWindowFixture() { window.reset(); }
+    ~MainWindowFixture() {
+        window.reset();
+        clearProgramEndRequest(); // a test that quit leaves the next one its message boxes
+    }
 
     // Nobody is at the screen: messages, help pages and sounds are recorded instead.
     UserInteraction recordingInteraction() {

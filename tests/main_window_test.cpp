@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <QTextEdit>
+
+#include <optional>
 
 #include "app/help_window.h"
 #include "app/image_box.h"
@@ -189,3 +193,57 @@ TEST(MainWindow, MenusCarryTheirCaptions) {
 }
 
 } // namespace
+
+namespace pulmora {
+namespace {
+
+struct ShortcutCase {
+    const char* name;
+    const char* keys;
+    // What the key did: the file dialog asked (and of which kind), the runs, a help page,
+    // whether the window is still open.
+    std::optional<FileDialogKind> dialog;
+    int runs;
+    const char* helpPage;
+    bool stillOpen;
+};
+
+class Shortcut : public testing::TestWithParam<ShortcutCase> {};
+
+TEST_P(Shortcut, DoesWhatItsCommandDoes) {
+    const ShortcutCase& c = GetParam();
+    testing_support::MainWindowFixture f;
+    TForm1& w = f.start();
+    QApplication::setActiveWindow(&w);
+    std::optional<FileDialogKind> asked;
+    w.interaction().chooseFile = [&asked](FileDialogKind kind, const QString&) {
+        asked = kind;
+        return QString(); // cancelled
+    };
+    QTest::keySequence(&w, QKeySequence(QString(c.keys)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, c.dialog);
+    EXPECT_EQ(w.state().session.history->runCount, c.runs);
+    EXPECT_EQ(f.helpPages, c.helpPage ? QStringList{c.helpPage} : QStringList{});
+    EXPECT_EQ(w.isVisible(), c.stillOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Shortcut,
+    testing::Values(ShortcutCase{"open", "Ctrl+O", FileDialogKind::Open, 0, nullptr, true},
+                    ShortcutCase{"save_as", "Ctrl+Shift+S", FileDialogKind::Save, 0, nullptr, true},
+                    ShortcutCase{"start", "F5", std::nullopt, 1, nullptr, true},
+                    ShortcutCase{"help", "F1", std::nullopt, 0, "H0000.rtf", true},
+                    ShortcutCase{"quit", "Ctrl+Q", std::nullopt, 0, nullptr, false}),
+    testing_support::caseName);
+
+TEST(Shortcut, SaveWritesTheCurrentFile) {
+    testing_support::MainWindowFixture f;
+    TForm1& w = f.start();
+    QApplication::setActiveWindow(&w);
+    QTest::keySequence(&w, QKeySequence::Save);
+    EXPECT_TRUE(QFile::exists(f.folder.filePath("simulations/" + w.currentFileName())));
+}
+
+} // namespace
+} // namespace pulmora

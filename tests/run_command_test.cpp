@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/simulation_record.h"
 #include "main_window_fixture.h"
 #include "test_names.h"
 #include "toolkit/sounds.h"
@@ -167,5 +168,84 @@ INSTANTIATE_TEST_SUITE_P(Rows, RowsThatSelectNothing,
                          testing::Values(RowCase{"current_settings", 0},
                                          RowCase{"past_the_run_count", 3}, RowCase{"reference", 4}),
                          pulmora::testing_support::caseName);
+
+} // namespace
+
+namespace {
+
+QByteArray historyBytes(const RunHistory& history) {
+    QByteArray image(static_cast<qsizetype>(kHistoryBytes), '\0');
+    encodeHistorySlots(history, std::span<std::uint8_t>(
+                                    reinterpret_cast<std::uint8_t*>(image.data()), kHistoryBytes));
+    return image;
+}
+
+// Does `interrupt` once the examination has recorded a few seconds, from inside the run: the run
+// lets pending events through while it works.
+void interruptDuringTheRun(TForm1& w, std::function<void()> interrupt, bool& interrupted) {
+    auto* poll = new QTimer(&w);
+    poll->setInterval(0);
+    QObject::connect(poll, &QTimer::timeout, &w, [&w, poll, interrupt, &interrupted] {
+        if (!w.state().RunInProgress || w.state().volumeTime.VolumeTimeCounter < 50) return;
+        poll->stop();
+        interrupted = true;
+        interrupt();
+    });
+    poll->start();
+}
+
+struct InterruptionCase {
+    const char* name;
+    bool closeBox; // the close box; otherwise Esc
+};
+
+class RunInterrupted : public testing::TestWithParam<InterruptionCase> {};
+
+// Esc, or the close box, in the middle of a run: the run ends at once and leaves the history
+// byte for byte as it was before START; the controls come back, and the close box then closes.
+TEST_P(RunInterrupted, LeavesTheHistoryAsItWasBeforeStart) {
+    MainWindowFixture f;
+    TForm1& w = f.start();
+    w.Button2Click(); // one run already in the history, selected
+    RunHistory& h = *w.state().session.history;
+    h.selectedRun = 1;
+    const QByteArray before = historyBytes(h);
+    const std::size_t soundsBefore = f.sounds.size();
+    bool interrupted = false;
+    interruptDuringTheRun(
+        w,
+        [&w, closeBox = GetParam().closeBox] {
+            if (closeBox)
+                w.close();
+            else
+                QTest::keyClick(&w, Qt::Key_Escape);
+        },
+        interrupted);
+    w.state().session.parameters.cell(kBothLungs, 4) = 800;
+    w.Button2Click();
+    ASSERT_TRUE(interrupted);
+    EXPECT_EQ(historyBytes(h), before);
+    EXPECT_EQ(h.runCount, 1);
+    EXPECT_EQ(h.selectedRun, 1);
+    EXPECT_FALSE(w.state().RunInProgress);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_TRUE(w.designControl<QPushButton>("Button2")->isEnabled());
+    EXPECT_EQ(f.sounds.size(), soundsBefore) << "a stopped run ends without its sound";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.isVisible(), !GetParam().closeBox);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interruptions, RunInterrupted,
+                         testing::Values(InterruptionCase{"escape", false},
+                                         InterruptionCase{"close_box", true}),
+                         pulmora::testing_support::caseName);
+
+TEST(RunCommand, EscapeOutsideARunDoesNothing) {
+    MainWindowFixture f;
+    TForm1& w = f.start();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    w.Button2Click();
+    EXPECT_EQ(w.state().session.history->runCount, 1) << "no stop request was left waiting";
+}
 
 } // namespace
