@@ -42,11 +42,16 @@ int main(int argc, char** argv) {
     app.setWindowIcon(QIcon(pulmora::ProgramIconPixmap(QSize(64, 64))));
     const QString log = messageLog();
     pulmora::UserInteraction interaction;
-    if (!log.isEmpty())
+    if (!log.isEmpty()) {
         interaction.message = [log](pulmora::MessageKind, const QString& text) {
             appendToLog(log, text);
             return true;
         };
+        interaction.saveQuestion = [log](const QString& text) {
+            appendToLog(log, text);
+            return pulmora::SaveChoice::Discard;
+        };
+    }
 
     // One instance at a time, decided before any window appears.
     pulmora::SingleInstanceGuard guard;

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QTimer>
@@ -91,6 +92,14 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!files_->KeepUnsavedWork()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 // ---- The design-named handlers, forwarded to the controllers ----

@@ -130,6 +130,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override; // unsaved runs are not lost without asking
 
 private:
     void startUp();

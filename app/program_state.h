@@ -18,11 +18,12 @@ struct ScreenSize {
 };
 
 struct ProgramState {
-    Session session;            // parameter set, history, model and driver state
-    VolumeTimePlot volumeTime;  // the volume-time plot's counter
-    IndicesTableTexts indices;  // what the indices table shows
-    bool RunInProgress = false; // the run command is working
-    QString ProgramFolder;      // the executable's folder, with a trailing "/"
+    Session session;             // parameter set, history, model and driver state
+    VolumeTimePlot volumeTime;   // the volume-time plot's counter
+    IndicesTableTexts indices;   // what the indices table shows
+    bool RunInProgress = false;  // the run command is working
+    bool unsavedRuns = false;    // runs were made since the last save or open
+    QString ProgramFolder;       // the executable's folder, with a trailing "/"
     char decimalSeparator = '.'; // the locale's, for the tables' numbers
 };
 

@@ -194,6 +194,7 @@ void RunCommands::Start() {
         views_.FillIndicesTable(selected >= 1 ? selected : kReferenceSlot, selected >= 1);
         views_.DrawVolumeTimeForSelection();
     } else {
+        state_.unsavedRuns = true;
         views_.FillIndicesTable(kNewestRunSlot, true);
         for (int r = 1; r <= kShownRuns; ++r) views_.FillHistoryRow(r, r);
     }

@@ -117,7 +117,28 @@ void WindowFileCommands::setFileLine(const QString& text) {
     line->adjustSize();
 }
 
+bool WindowFileCommands::KeepUnsavedWork() {
+    if (!state_.unsavedRuns) return true;
+    switch (askSaveDiscardCancel(&window_, "Save changes to the simulation?")) {
+    case SaveChoice::Save: {
+        Save();
+        return !state_.unsavedRuns;
+    }
+    case SaveChoice::Discard:
+        return true;
+    case SaveChoice::Cancel:
+        return false;
+    }
+    return false;
+}
+
+void WindowFileCommands::showOpenFile(const QString& path) {
+    setFileLine("Plik:  " + fileTitleOf(path));
+    window_.setWindowTitle(fileTitleOf(path) + " - Pulmora");
+}
+
 void WindowFileCommands::Open() {
+    if (!KeepUnsavedWork()) return;
     const QString path = chooseSimulationFile(FileDialogKind::Open);
     RunHistory& history = *state_.session.history;
     if (!path.isEmpty()) {
@@ -125,7 +146,8 @@ void WindowFileCommands::Open() {
         if (!read.ok) {
             showError(&window_, fromStd(read.error));
         } else {
-            setFileLine("Plik:  " + fileTitleOf(path));
+            showOpenFile(path);
+            state_.unsavedRuns = false;
             views_.FillIndicesTable(1, true);
             CountRunsAfterLoading(history);
             // Moving the current row to 1 selects run 1 there.
@@ -144,8 +166,9 @@ void WindowFileCommands::Open() {
 void WindowFileCommands::Save() {
     const QString path = state_.ProgramFolder + "simulations/" + currentFileName_;
     if (!writeHistoryFile(path)) return;
+    state_.unsavedRuns = false;
     showMessage(&window_, "File saved in" + path);
-    setFileLine("Plik:  " + fileTitleOf(currentFileName_));
+    showOpenFile(currentFileName_);
 }
 
 void WindowFileCommands::SaveAs() {
@@ -155,7 +178,10 @@ void WindowFileCommands::SaveAs() {
         // The standard file's name is not for the user's files: ask again.
         if (isStandardFileName(path.toStdString())) continue;
         currentFileName_ = QFileInfo(path).fileName();
-        if (writeHistoryFile(path)) setFileLine("Plik:  " + fileTitleOf(path));
+        if (writeHistoryFile(path)) {
+            state_.unsavedRuns = false;
+            showOpenFile(path);
+        }
         return;
     }
 }
@@ -186,8 +212,8 @@ void WindowFileCommands::ResetReference() {
 }
 
 void WindowFileCommands::Quit() {
-    window_.close();
-    requestProgramEnd();
+    // The close may be cancelled by the question about unsaved runs.
+    if (window_.close()) requestProgramEnd();
 }
 
 void WindowFileCommands::About() {

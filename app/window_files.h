@@ -19,8 +19,8 @@ class TAboutBox;
 
 class WindowFileCommands {
 public:
-    WindowFileCommands(ProgramState& state, const MainWindowControls& controls,
-                       QMainWindow& window, ResultViews& views, ParameterEditor& editor);
+    WindowFileCommands(ProgramState& state, const MainWindowControls& controls, QMainWindow& window,
+                       ResultViews& views, ParameterEditor& editor);
 
     // The menu items and the button "Settings" call the commands from now on.
     void connectControls();
@@ -33,7 +33,10 @@ public:
     void SaveAs();         // "Save as": a file the user chooses; it names later saves
     void ResetReference(); // "ref.Default": the standard reference back into slot 0
     void Quit();           // "Quit"
-    void About();          // "About": the About box, modal
+    // Before runs not yet saved would be lost (Quit, the close box, Open): asks whether to save
+    // them. False when the user cancels, or the save asked for failed: nothing may be lost.
+    bool KeepUnsavedWork();
+    void About();               // "About": the About box, modal
     void ShowSettingsListing(); // the listing of the selected run against the reference, modal
     // The listing window for the history as it is now, not yet shown; its owner deletes it.
     QWidget* CreateSettingsListing();
@@ -45,6 +48,7 @@ private:
     QString chooseSimulationFile(FileDialogKind kind);
     bool writeHistoryFile(const QString& path); // reports its own failure
     void setFileLine(const QString& text);      // Label26
+    void showOpenFile(const QString& path);     // the file line and the window title
 
     ProgramState& state_;
     const MainWindowControls& c_;

@@ -1,9 +1,11 @@
 #include "params/parameter_editor.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolTip>
 
 #include "params/design_tables.h"
 #include "results/table_texts.h"
@@ -16,6 +18,13 @@ namespace {
 
 QString fromStd(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// The slider's value in percent, in its tooltip, and beside the mouse while it is dragged.
+void showSliderValue(TrackBar* slider, const QString& cellText) {
+    const QString text = cellText.trimmed() + " %";
+    slider->setToolTip(text);
+    if (slider->isSliderDown()) QToolTip::showText(QCursor::pos(), text, slider);
 }
 
 } // namespace
@@ -71,8 +80,9 @@ void ParameterEditor::PanelClick(QFrame* panel) {
 void ParameterEditor::SliderChanged(int column, int position) {
     ParameterSet& p = session_.parameters;
     const double value = setCellFromPosition(p, p.selectedLungPart, column, position);
-    c_.StringGrid2->setCells(design::kHistoryColumnOf[column], 0,
-                             fromStd(historyCellText(value, decimalSeparator_)));
+    const QString text = fromStd(historyCellText(value, decimalSeparator_));
+    c_.StringGrid2->setCells(design::kHistoryColumnOf[column], 0, text);
+    showSliderValue(c_.TrackBars[column + 1], text);
     c_.StringGrid2->repaint();
     views_.showComment(column + 1);
 }
@@ -139,8 +149,8 @@ void ParameterEditor::OptionMenuItem(int option) {
             0, r, fromStd(historyCellText(history.slot(r).options[option - 1], decimalSeparator_)));
     c_.StringGrid3->setCells(
         0, kShownRuns + 1,
-        fromStd(historyCellText(history.slot(kReferenceSlot).options[option - 1],
-                                decimalSeparator_)));
+        fromStd(
+            historyCellText(history.slot(kReferenceSlot).options[option - 1], decimalSeparator_)));
     c_.StringGrid3->repaint();
 }
 
@@ -148,7 +158,9 @@ void ParameterEditor::OptionSliderChanged(int position) {
     ParameterSet& p = session_.parameters;
     const double value = setOptionFromPosition(p, p.selectedOption, position);
     p.currentOptionValue = value;
-    c_.StringGrid3->setCells(0, 0, fromStd(historyCellText(value, decimalSeparator_)));
+    const QString text = fromStd(historyCellText(value, decimalSeparator_));
+    c_.StringGrid3->setCells(0, 0, text);
+    showSliderValue(c_.TrackBars[design::kOptionSliderIndex], text);
     c_.StringGrid3->repaint();
 }
 

@@ -596,3 +596,98 @@ TEST(SimulationFiles, HeadlessWriterReplacesNoReadOnlyFileAndNoFolder) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- Runs not yet saved ----
+
+enum class Leaving { Quit, CloseBox, Open };
+
+struct UnsavedCase {
+    const char* name;
+    Leaving how;
+    bool runMade;      // a run was made since the start
+    SaveChoice answer; // the answer to the question, when it is asked
+    bool asked;
+    bool windowOpen;  // after the command
+    bool fileWritten; // the current file in "simulations"
+    bool dialogShown; // Open's file dialog
+};
+
+class UnsavedRuns : public testing::TestWithParam<UnsavedCase> {};
+
+TEST_P(UnsavedRuns, AreNotLostWithoutAsking) {
+    const UnsavedCase& c = GetParam();
+    FilesFixture f;
+    TForm1& w = f.startWithDialog();
+    if (c.runMade) w.Button2Click();
+    const QByteArray before = imageOf(*w.state().session.history);
+    f.saveAnswer = c.answer;
+    switch (c.how) {
+    case Leaving::Quit:
+        w.menuItem("Quit1")->trigger();
+        break;
+    case Leaving::CloseBox:
+        w.close();
+        break;
+    case Leaving::Open:
+        w.menuItem("Open1")->trigger();
+        break;
+    }
+    EXPECT_EQ(f.saveQuestions,
+              c.asked ? QStringList{"Save changes to the simulation?"} : QStringList{});
+    EXPECT_EQ(w.isVisible(), c.windowOpen);
+    EXPECT_EQ(programEndRequested(), c.how == Leaving::Quit && !c.windowOpen);
+    EXPECT_EQ(QFile::exists(f.path("simulations/" + w.currentFileName())), c.fileWritten);
+    EXPECT_EQ(f.dialogCalls > 0, c.dialogShown);
+    EXPECT_EQ(imageOf(*w.state().session.history), before) << "the history is as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, UnsavedRuns,
+    testing::Values(
+        UnsavedCase{"quit_nothing_unsaved", Leaving::Quit, false, SaveChoice::Cancel, false, false,
+                    false, false},
+        UnsavedCase{"quit_cancel", Leaving::Quit, true, SaveChoice::Cancel, true, true, false,
+                    false},
+        UnsavedCase{"quit_save", Leaving::Quit, true, SaveChoice::Save, true, false, true, false},
+        UnsavedCase{"quit_discard", Leaving::Quit, true, SaveChoice::Discard, true, false, false,
+                    false},
+        UnsavedCase{"close_box_cancel", Leaving::CloseBox, true, SaveChoice::Cancel, true, true,
+                    false, false},
+        UnsavedCase{"close_box_save", Leaving::CloseBox, true, SaveChoice::Save, true, false, true,
+                    false},
+        UnsavedCase{"open_nothing_unsaved", Leaving::Open, false, SaveChoice::Cancel, false, true,
+                    false, true},
+        UnsavedCase{"open_cancel", Leaving::Open, true, SaveChoice::Cancel, true, true, false,
+                    false},
+        UnsavedCase{"open_save", Leaving::Open, true, SaveChoice::Save, true, true, true, true}),
+    pulmora::testing_support::caseName);
+
+TEST(UnsavedRunsAfterSaving, NobodyIsAsked) {
+    FilesFixture f;
+    TForm1& w = f.startWithDialog();
+    w.Button2Click();
+    w.menuItem("Save1")->trigger();
+    w.close();
+    EXPECT_TRUE(f.saveQuestions.isEmpty());
+    EXPECT_FALSE(w.isVisible());
+}
+
+// ---- The window title ----
+
+TEST(WindowTitle, NamesTheOpenFile) {
+    FilesFixture f;
+    TForm1& w = f.startWithDialog();
+    EXPECT_EQ(w.windowTitle(), "Pulmora");
+    ASSERT_TRUE(
+        QFile::copy(PULMORA_BIN_DIR "/simulations/copd.spi", f.path("simulations/copd.spi")));
+    f.dialogPaths = {f.path("simulations/copd.spi")};
+    w.menuItem("Open1")->trigger();
+    EXPECT_EQ(w.windowTitle(), "copd - Pulmora");
+    f.dialogPaths = {f.path("simulations/lesson 3.spi")};
+    w.menuItem("Saveas1")->trigger();
+    EXPECT_EQ(w.windowTitle(), "lesson 3 - Pulmora");
+}
+
+} // namespace

@@ -33,6 +33,8 @@ struct MainWindowFixture {
     QStringList messages;            // every message box the program tried to show
     QStringList helpPages;           // every help page the program tried to show
     std::vector<SystemSound> sounds; // every sound that ended a run
+    QStringList saveQuestions;       // every "Save changes ...?" asked
+    SaveChoice saveAnswer = SaveChoice::Discard;
 
     MainWindowFixture() {
         copyTree(PULMORA_BIN_DIR "/datfiles1", folder.filePath("datfiles1"));
@@ -53,6 +55,10 @@ struct MainWindowFixture {
         };
         ui.helpPage = [this](const QString& path) { helpPages << QFileInfo(path).fileName(); };
         ui.sound = [this](SystemSound s) { sounds.push_back(s); };
+        ui.saveQuestion = [this](const QString& text) {
+            saveQuestions << text;
+            return saveAnswer;
+        };
         return ui;
     }
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolTip>
 
 #include "main_window_fixture.h"
 #include "test_names.h"
@@ -134,5 +135,39 @@ TEST(Options, MenuItemChoosesTheSliderAndTheColumn) {
     EXPECT_EQ(w.designControl<StringGrid>("StringGrid3")->cells(0, 4), "   100");
     EXPECT_FALSE(w.menuItem("N51")->isEnabled());
 }
+
+} // namespace
+
+namespace {
+
+struct ValueTipCase {
+    const char* name;
+    int slider;      // TrackBar1 ... 9
+    int position;    // where it is moved
+    const char* tip; // its value in percent
+};
+
+class SliderValue : public testing::TestWithParam<ValueTipCase> {};
+
+// While the slider is dragged its value shows beside the mouse; afterwards it is its tooltip.
+TEST_P(SliderValue, ShowsWhileDraggedAndInTheTooltip) {
+    const ValueTipCase& c = GetParam();
+    MainWindowFixture f;
+    TForm1& w = f.start();
+    w.PanelClick(w.designControl<QFrame>("Panel3"));
+    auto* slider = w.designControl<TrackBar>(QString("TrackBar%1").arg(c.slider));
+    slider->setSliderDown(true);
+    slider->setPosition(c.position);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QString(c.tip));
+    slider->setSliderDown(false);
+    QToolTip::hideText();
+    EXPECT_EQ(slider->toolTip(), QString(c.tip));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sliders, SliderValue,
+                         testing::Values(ValueTipCase{"peripheral_resistance", 5, 400, "400 %"},
+                                         ValueTipCase{"option", 9, 400, "400 %"}),
+                         pulmora::testing_support::caseName);
 
 } // namespace

@@ -45,6 +45,24 @@ bool askYesNo(QWidget* parent, const QString& text) {
     return deliver(parent, MessageKind::Question, text);
 }
 
+SaveChoice askSaveDiscardCancel(QWidget* parent, const QString& text) {
+    if (endRequested) return SaveChoice::Discard;
+    const UserInteraction& ui = userInteraction(parent);
+    if (ui.saveQuestion) return ui.saveQuestion(text);
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveChoice::Save;
+    case QMessageBox::Discard:
+        return SaveChoice::Discard;
+    default:
+        return SaveChoice::Cancel;
+    }
+}
+
 void requestProgramEnd() {
     endRequested = true;
     // Ends a running event loop once control returns to it; before the loop has started Qt

@@ -14,6 +14,8 @@ namespace pulmora {
 void showMessage(QWidget* parent, const QString& text);
 void showError(QWidget* parent, const QString& text);
 bool askYesNo(QWidget* parent, const QString& text); // true for Yes
+// Save, Discard and Cancel, Save the default and Esc for Cancel. After an end request: Discard.
+SaveChoice askSaveDiscardCancel(QWidget* parent, const QString& text);
 
 // Asks the program to end once control is back in the event loop. From then on every box
 // closes at once without being shown or reaching the interaction (a question answers No), so the

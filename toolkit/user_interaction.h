@@ -27,6 +27,9 @@ enum class SystemSound {
 
 enum class FileDialogKind { Open, Save };
 
+// The answer to "Save changes to the simulation?".
+enum class SaveChoice { Save, Discard, Cancel };
+
 struct UserInteraction {
     // Every message box; the result answers a question (true for Yes) and is ignored otherwise.
     std::function<bool(MessageKind kind, const QString& text)> message;
@@ -38,6 +41,8 @@ struct UserInteraction {
     std::function<void(const QString& message)> helpError;
     // A file dialog: its kind and starting folder in, the chosen path out (empty: cancelled).
     std::function<QString(FileDialogKind kind, const QString& folder)> chooseFile;
+    // The question about runs not yet saved, before they would be lost.
+    std::function<SaveChoice(const QString& text)> saveQuestion;
     // A window that would be shown modally (the About box, the settings listing, a dialog).
     // A dialog handed here counts as accepted unless the function rejects it.
     std::function<void(QWidget& window)> showModal;

@@ -97,6 +97,8 @@ int main(int argc, char** argv) {
         refused = true;
         return true;
     };
+    // The runs of a screenshot are not worth keeping.
+    headless.saveQuestion = [](const QString&) { return pulmora::SaveChoice::Discard; };
     pulmora::TForm1 window(QCoreApplication::applicationDirPath(), {width, height}, headless);
     window.show();
     QApplication::processEvents();
