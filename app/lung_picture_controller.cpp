@@ -244,7 +244,8 @@ void LungPictureController::Button8Click() {
         };
         Canvas canvas(c_.Image2->picture());
         pulmora::DrawFlowVolumePlot(canvas, *program_.session.history,
-                                    program_.session.parameters.displayVariable, hook);
+                                    program_.session.parameters.displayVariable, hook,
+                                    program_.session.parameters.selectedLungPart);
         c_.Image2->update();
     }
     a.AnimationOn = false;

@@ -102,7 +102,8 @@ void ResultViews::ClearComment() {
 void ResultViews::DrawFlowVolumePlot() {
     Canvas canvas(c_.Image2->picture());
     pulmora::DrawFlowVolumePlot(canvas, *state_.session.history,
-                                state_.session.parameters.displayVariable);
+                                state_.session.parameters.displayVariable, {},
+                                state_.session.parameters.selectedLungPart);
     c_.Image2->update();
 }
 
