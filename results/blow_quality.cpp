@@ -51,22 +51,46 @@ struct Anchor {
     int ms; // its recorded millisecond
 };
 
-// The largest chain of anchors in which every step between two anchors is possible: between
-// 2 and 60 ms per loop sample.
-std::vector<Anchor> consistentChain(const std::vector<Anchor>& a) {
-    const int count = static_cast<int>(a.size());
-    std::vector<int> best(count, 1), previous(count, -1);
-    for (int i = 0; i < count; ++i)
-        for (int j = 0; j < i; ++j) {
-            const int c = a[i].n - a[j].n, d = a[i].ms - a[j].ms;
-            if (c > 0 && d >= kForcedStep * c && d <= kInspirationStep * c && best[j] + 1 > best[i])
-                best[i] = best[j] + 1, previous[i] = j;
+// The loop's three sampling phases, in the order they come.
+enum Phase : int { kFilling = 0, kForced = 1, kTail = 2, kPhases = 3 };
+constexpr int kPhaseStep[kPhases] = {kInspirationStep, kForcedStep, kTailStep};
+// Where both curves sample in the same millisecond: every 300 ms while the loop samples every
+// 60 or 30 ms, every 100 ms while it samples every 2 ms.
+constexpr int kSharedPeriod[kPhases] = {300, kVolumeTimeStep, 300};
+
+// How the samples between two anchors are spaced: `before` samples at the first anchor's
+// period, then one sample after `gap` ms, then the rest at the second anchor's period.
+struct Spacing {
+    bool possible = false;
+    int before = 0;
+    int gap = 0;
+};
+
+// The spacing of c samples over d ms from an anchor at `start` in phase `from` to one in phase
+// `to` (the same phase or the next).
+Spacing spacing(int from, int to, int start, int c, int d) {
+    Spacing sp;
+    if (from == to) {
+        sp.possible = d == kPhaseStep[from] * c;
+        sp.before = c;
+        sp.gap = kPhaseStep[from];
+        return sp;
+    }
+    if (to != from + 1) return sp;
+    const int oldStep = kPhaseStep[from], newStep = kPhaseStep[to];
+    // The first sample of the new phase is the first multiple of its period after the last
+    // sample of the old one: at most the longer of the two periods later.
+    for (int p = 0; p < c; ++p) {
+        const int gap = d - oldStep * p - newStep * (c - 1 - p);
+        const int at = start + oldStep * p + gap;
+        if (gap >= kForcedStep && gap <= std::max(oldStep, newStep) && at % newStep == 0) {
+            sp.possible = true;
+            sp.before = p;
+            sp.gap = gap;
+            return sp;
         }
-    int last = static_cast<int>(std::max_element(best.begin(), best.end()) - best.begin());
-    std::vector<Anchor> chain;
-    for (int i = count == 0 ? -1 : last; i >= 0; i = previous[i]) chain.push_back(a[i]);
-    std::reverse(chain.begin(), chain.end());
-    return chain;
+    }
+    return sp;
 }
 
 // Volume at time t (ms) on the loop's samples first ... last, linearly between samples.
@@ -90,77 +114,77 @@ LoopTimes reconstructLoopTimes(const SimulationRecord& record) {
         out.reason = "the run has no flow-volume loop";
         return out;
     }
-    // Volume-time samples by their volume's bits; -1 where a volume occurs twice.
-    std::unordered_map<std::uint32_t, int> vt;
+    // Volumes that occur once in each curve; where the volume stands still (a pause, a stiff
+    // lung at its limit) equal values say nothing about time.
+    std::unordered_map<std::uint32_t, int> vt, loop;
     for (int k = 0; k < kVolumeTimeSamples && record.vtVolume[k] != 0; ++k) {
         const auto [it, fresh] = vt.emplace(std::bit_cast<std::uint32_t>(record.vtVolume[k]), k);
         if (!fresh) it->second = -1;
     }
-    std::vector<Anchor> candidates;
     for (int i = 0; i < n; ++i) {
-        const auto it = vt.find(std::bit_cast<std::uint32_t>(record.volumeCurve[i]));
-        if (it != vt.end() && it->second >= 0)
-            candidates.push_back({i, kVolumeTimeStep * (it->second + 1)});
+        const auto [it, fresh] =
+            loop.emplace(std::bit_cast<std::uint32_t>(record.volumeCurve[i]), i);
+        if (!fresh) it->second = -1;
     }
-    const std::vector<Anchor> anchors = consistentChain(candidates);
-    const char* const broken = "the loop's samples do not follow the examination's sampling steps";
-    if (anchors.size() < 2) {
-        out.reason = broken;
+    std::vector<Anchor> a;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t>(record.volumeCurve[i]);
+        const auto it = vt.find(bits);
+        if (it != vt.end() && it->second >= 0 && loop[bits] == i)
+            a.push_back({i, kVolumeTimeStep * (it->second + 1)});
+    }
+    // The longest chain of anchors, each given a phase, in which the phases never go back and
+    // every step between two anchors is a spacing the sampling allows.
+    const int count = static_cast<int>(a.size());
+    std::vector<int> best(count * kPhases, 0), previous(count * kPhases, -1);
+    for (int i = 0; i < count; ++i)
+        for (int ph = 0; ph < kPhases; ++ph) {
+            if (a[i].ms % kSharedPeriod[ph] != 0) continue;
+            int& b = best[i * kPhases + ph];
+            if (ph == kFilling) b = 1; // a chain starts while the lungs fill
+            for (int j = 0; j < i; ++j)
+                for (int pj = std::max(0, ph - 1); pj <= ph; ++pj) {
+                    const int bj = best[j * kPhases + pj];
+                    if (bj == 0 || bj + 1 <= b) continue;
+                    if (spacing(pj, ph, a[j].ms, a[i].n - a[j].n, a[i].ms - a[j].ms).possible) {
+                        b = bj + 1;
+                        previous[i * kPhases + ph] = j * kPhases + pj;
+                    }
+                }
+        }
+    int end = -1;
+    for (int i = 0; i < count; ++i) // the chain ends in the tail
+        if (best[i * kPhases + kTail] > 0 && (end < 0 || best[i * kPhases + kTail] > best[end]))
+            end = i * kPhases + kTail;
+    if (end < 0) {
+        out.reason = "the loop's samples do not follow the examination's sampling steps";
         return out;
     }
+    std::vector<int> chain; // anchor * kPhases + phase, in order
+    for (int c = end; c >= 0; c = previous[c]) chain.push_back(c);
+    std::reverse(chain.begin(), chain.end());
+
     std::vector<int> ms(n, 0);
-    int step = kInspirationStep; // the period in force
-    for (std::size_t a = 0; a + 1 < anchors.size(); ++a) {
-        const int i = anchors[a].n, j = anchors[a + 1].n, c = j - i;
-        const int start = anchors[a].ms, d = anchors[a + 1].ms - start;
-        ms[i] = start;
-        // Steps: `before` samples at the old period, then one gap, then the new period.
-        auto fill = [&](int before, int oldStep, int gap, int newStep) {
-            int t = start, k = i;
-            for (int s = 0; s < before; ++s) ms[++k] = (t += oldStep);
-            if (k < j) ms[++k] = (t += gap);
-            while (k < j) ms[++k] = (t += newStep);
-        };
-        if (d == step * c) {
-            fill(c, step, step, step);
-            continue;
-        }
-        bool found = false;
-        if (step == kInspirationStep) {
-            for (int p = c - 1; p >= 0 && !found; --p) {
-                const int g = d - kInspirationStep * p - kForcedStep * (c - 1 - p);
-                if (g % 2 == 0 && g >= kForcedStep && g <= kInspirationStep) {
-                    fill(p, kInspirationStep, g, kForcedStep);
-                    step = kForcedStep;
-                    found = true;
-                }
-            }
-        } else if (step == kForcedStep) {
-            for (int q = 0; q < c && !found; ++q) {
-                const int g = d - kForcedStep * q - kTailStep * (c - 1 - q);
-                if (g % 2 == 0 && g >= kForcedStep && g <= kTailStep &&
-                    (start + kForcedStep * q + g) % kTailStep == 0) {
-                    fill(q, kForcedStep, g, kTailStep);
-                    step = kTailStep;
-                    found = true;
-                }
-            }
-        }
-        if (!found) {
-            out.reason = broken;
-            return out;
-        }
+    for (std::size_t c = 0; c + 1 < chain.size(); ++c) {
+        const Anchor& from = a[chain[c] / kPhases];
+        const Anchor& to = a[chain[c + 1] / kPhases];
+        const int pf = chain[c] % kPhases, pt = chain[c + 1] % kPhases;
+        const Spacing sp = spacing(pf, pt, from.ms, to.n - from.n, to.ms - from.ms);
+        int t = from.ms, k = from.n;
+        ms[k] = t;
+        for (int s = 0; s < sp.before && k < to.n; ++s) ms[++k] = (t += kPhaseStep[pf]);
+        if (k < to.n) ms[++k] = (t += sp.gap);
+        while (k < to.n) ms[++k] = (t += kPhaseStep[pt]);
     }
-    if (step != kTailStep) {
-        out.reason = broken;
-        return out;
-    }
-    // Before the first anchor the maximal inspiration's period, after the last the tail's.
-    for (int k = anchors.front().n - 1; k >= 0; --k) ms[k] = ms[k + 1] - kInspirationStep;
-    ms[anchors.back().n] = anchors.back().ms;
-    for (int k = anchors.back().n + 1; k < n; ++k) ms[k] = ms[k - 1] + kTailStep;
+    // Before the first anchor the filling's period, after the last the tail's.
+    const Anchor& first = a[chain.front() / kPhases];
+    const Anchor& last = a[chain.back() / kPhases];
+    ms[first.n] = first.ms;
+    for (int k = first.n - 1; k >= 0; --k) ms[k] = ms[k + 1] - kInspirationStep;
+    ms[last.n] = last.ms;
+    for (int k = last.n + 1; k < n; ++k) ms[k] = ms[k - 1] + kTailStep;
     if (ms[0] <= 0) {
-        out.reason = broken;
+        out.reason = "the loop's samples do not follow the examination's sampling steps";
         return out;
     }
     out.known = true;
@@ -225,7 +249,7 @@ BlowQuality analyseBlow(const SimulationRecord& record, const std::vector<double
             const double flow = (double{v[k]} - v[k + 1]) / ((ms[k + 1] - ms[k]) / kMsPerSecond);
             if (flow > pef) {
                 pef = flow;
-                tPeak = (ms[k] + ms[k + 1]) / 2 / kMsPerSecond;
+                tPeak = (ms[k] + ms[k + 1]) / 2.0 / kMsPerSecond;
                 ePeak = vmax - (double{v[k]} + v[k + 1]) / 2;
             }
         }

@@ -44,9 +44,13 @@ struct LoopCounter : RunObserver {
 struct TimesCase {
     const char* name;
     double deepness, rapidity, endFlow; // options 1, 2 and 4, percent
-    double peripheralResistance;        // "Both lungs", percent
+    int column1;                        // "Both lungs" cells set, kNoCell for none
+    double value1;
+    int column2;
+    double value2;
     int displayVariable;
 };
+constexpr int kNoCell = -1;
 
 class LoopTimesOfARun : public testing::TestWithParam<TimesCase> {};
 
@@ -58,7 +62,8 @@ TEST_P(LoopTimesOfARun, AgreeWithTheRun) {
     s->parameters.option(1) = c.deepness;
     s->parameters.option(2) = c.rapidity;
     s->parameters.option(4) = c.endFlow;
-    s->parameters.cell(kBothLungs, 3) = c.peripheralResistance;
+    if (c.column1 != kNoCell) s->parameters.cell(kBothLungs, c.column1) = c.value1;
+    if (c.column2 != kNoCell) s->parameters.cell(kBothLungs, c.column2) = c.value2;
     s->parameters.displayVariable = c.displayVariable;
     LoopCounter counter;
     ASSERT_EQ(PerformRun(*s, &counter).status, 1);
@@ -90,10 +95,14 @@ TEST_P(LoopTimesOfARun, AgreeWithTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     LoopTimes, LoopTimesOfARun,
-    testing::Values(TimesCase{"standard", 100, 100, 100, 100, 1},
-                    TimesCase{"slow deep blow", 400, 25, 100, 100, 1},
-                    TimesCase{"obstructed, resistance recorded", 100, 100, 100, 400, 4},
-                    TimesCase{"stops at a lower airflow", 100, 100, 25, 100, 1}),
+    testing::Values(TimesCase{"standard", 100, 100, 100, kNoCell, 0, kNoCell, 0, 1},
+                    TimesCase{"slow deep blow", 400, 25, 100, kNoCell, 0, kNoCell, 0, 1},
+                    TimesCase{"obstructed, resistance recorded", 100, 100, 100, kColumnPeripheralR,
+                              400, kNoCell, 0, 4},
+                    TimesCase{"stops at a lower airflow", 100, 100, 25, kNoCell, 0, kNoCell, 0, 1},
+                    // Small stiff lungs stand still at TLC: equal volumes there fix no time.
+                    TimesCase{"small stiff lungs", 100, 100, 100, kColumnSize, 60,
+                              kColumnCompliance, 55, 1}),
     pulmora::testing_support::caseName);
 
 TEST(LoopTimes, UnknownWithoutALoop) {
