@@ -208,7 +208,12 @@ ParseResult parseSimOptions(const std::vector<std::string>& args, SimOptions& ou
         } else if (flag == "--patient" || flag == "--predict") {
             const std::string problem =
                 parsePatient(value, flag == "--patient" ? out.patient : out.predictPatient);
-            if (!problem.empty()) r = fail(flag + ": " + problem);
+            if (!problem.empty()) {
+                std::string message = flag;
+                message += ": ";
+                message += problem;
+                r = fail(std::move(message));
+            }
             (flag == "--patient" ? out.patientGiven : out.predict) = true;
         } else if (flag == "--jobs") {
             if (!parseInteger(value, out.jobs) || out.jobs < 1 || out.jobs > kMaxSweepJobs)
