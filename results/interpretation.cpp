@@ -122,9 +122,9 @@ Interpretation interpretRecord(const SimulationRecord& record, const PatientProf
     const InterpretedValue& ratio = out.row(InterpretedRow::Fev1Fvc);
     const InterpretedValue& tlc = out.row(InterpretedRow::Tlc);
     if (!ratio.zKnown || !fev1.zKnown) {
-        out.sentence =
-            "Not interpreted: " + (ratio.reference.available ? std::string("the blow has no FVC.")
-                                                             : ratio.reference.reason + ".");
+        out.sentence = "Not interpreted: " + (ratio.reference.available
+                                                  ? std::string("the blow has no FEV1 or no FVC.")
+                                                  : ratio.reference.reason + ".");
         return out;
     }
     const bool obstruction = belowLln(ratio);

@@ -95,6 +95,15 @@ TEST(Interpretation, NoValuesForARunThatDidNotComplete) {
     EXPECT_TRUE(in.rows[0].reference.available);
 }
 
+TEST(Interpretation, ABlowWithoutAnExpirationIsNotInterpreted) {
+    auto r = record(0, 3.4, 3.0, 5.3, 1.1);
+    for (float& v : r->volumeCurve) v = v > 0 ? 5.3f : 0.0f; // never exhaled
+    const Interpretation in = interpretRecord(*r, PatientProfile{});
+    EXPECT_EQ(in.pattern, Pattern::NotAvailable);
+    EXPECT_EQ(in.sentence, "Not interpreted: the blow has no FEV1 or no FVC.");
+    EXPECT_FALSE(in.row(InterpretedRow::Fev1Fvc).observedKnown);
+}
+
 TEST(Interpretation, OutsideTheVolumesAgeRangeTheVolumesHaveNoValue) {
     const Interpretation in =
         interpretRecord(*record(2.0, 2.6, 3.0, 5.3, 1.1), PatientProfile{Sex::Male, 90, 170});
