@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "core/simulation_record.h"
+#include "files/file_commands.h"
 #include "results/history_commands.h"
 #include "results/session.h"
 
@@ -113,4 +115,23 @@ TEST(PatientRecord, TheDefaultPatientLeavesEveryByteOfARun) {
     EXPECT_EQ(
         std::memcmp(&plain->history->slot(1), &tagged->history->slot(1), sizeof(SimulationRecord)),
         0);
+}
+
+TEST(PatientRecord, AFileWithOtherReservedBytesOpensWithTheDefaultPatientAndLosesNothing) {
+    auto s = startedSession();
+    ASSERT_EQ(PerformRun(*s).status, 1);
+    std::vector<std::uint8_t> image(kHistoryBytes);
+    encodeHistorySlots(*s->history, image);
+    for (int slot = 0; slot < kHistorySlots; ++slot)
+        for (int i = 0; i < kReservedBytes; ++i)
+            image[slot * kRecordBytes + offsetof(SimulationRecord, reserved) + i] =
+                static_cast<std::uint8_t>(0xA5 ^ (i * 7));
+    auto opened = makeRunHistory();
+    ASSERT_TRUE(loadHistoryImage(image, "other.spi", *opened).ok);
+    EXPECT_EQ(patientOf(*opened), kDefaultPatient);
+    // Kept as read through a save.
+    CountRunsAfterLoading(*opened);
+    std::vector<std::uint8_t> saved(kHistoryBytes);
+    encodeHistorySlots(*opened, saved);
+    EXPECT_EQ(saved, image);
 }
