@@ -20,13 +20,13 @@ struct Expected {
     double predicted, lln, uln;
 };
 
-// Computed independently of the code under test: a one-off Python script (standard library
-// only) reading ../shared/reference-equations/ directly, with its own linear interpolation
-// between the rows, printed with six decimals. Its first four patients agree with the values the
-// README of the reference equations publishes (e.g. female 46 y 165 cm: FEV1 2.8297 [2.1120,
-// 3.5100]). The grid holds the README's patients, the ends of both age ranges (3 and 95 for
-// spirometry, 5 and 80 for the volumes, and just outside them) and ages between two rows of the
-// spline tables (46.1, 30.6, 12.37, 65.9, 4.9, 80.1).
+// Computed independently of the code under test by tests/reference_values_expected.py (Python's
+// standard library only, reading the CSV files with its own linear interpolation between the
+// rows), printed with six decimals. Its first four patients agree with the values the README of
+// the reference equations publishes (e.g. female 46 y 165 cm: FEV1 2.8297 [2.1120, 3.5100]). The
+// grid holds those patients, the ends of both age ranges (3 and 95 for spirometry, 5 and 80 for
+// the volumes, and just outside them) and ages between two rows of the spline tables (46.1, 30.6,
+// 12.37, 65.9, 4.9, 80.1).
 const Expected kGrid[] = {
     {Sex::Female, 46, 165, Measure::Fev1, true, 2.829713, 2.111991, 3.510009},
     {Sex::Female, 46, 165, Measure::Fvc, true, 3.453773, 2.600935, 4.328627},
