@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "results/patient.h"
+
 namespace pulmora {
 
 struct Session;
@@ -54,6 +56,10 @@ struct SimOptions {
     std::string sweepFile;            // --sweep-file: one line of options per point
     std::string sweepOut;             // --sweep-out: the sweep's CSV; empty for stdout
     int jobs = 0;                     // --jobs: sweep workers; 0 for one per core
+    bool patientGiven = false;        // --patient: the runs' patient, their interpretation
+    PatientProfile patient;           //   and the sweep's z-score columns
+    bool predict = false;             // --predict: the reference values alone, no run
+    PatientProfile predictPatient;
 
     bool sweep() const { return !sweepAxes.empty() || !sweepFile.empty(); }
 };
