@@ -1,8 +1,8 @@
 // The export commands of the main window: the shown run as CSV for a spreadsheet, and the two
 // plots as a picture (PNG or SVG) for a report or a slide.
 
-#include <QBuffer>
 #include <QAction>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -20,8 +20,8 @@
 #include <tuple>
 #include <vector>
 
-#include "app/image_box.h"
 #include "app/export_commands.h"
+#include "app/image_box.h"
 #include "core/simulation_record.h"
 #include "results/run_csv.h"
 #include "toolkit/message_box.h"
@@ -270,10 +270,11 @@ void ExportCommands::SavePlotsImage() {
     if (dialog.result() != QDialog::Accepted) return;
     const ImageChoice choice = dialog.choice();
     const bool svg = choice.format == ImageFormat::Svg;
-    const QString path = chooseExportFile(
-        svg ? "SVG pictures (*.svg)" : "PNG pictures (*.png)", svg ? "svg" : "png");
+    const QString path = chooseExportFile(svg ? "SVG pictures (*.svg)" : "PNG pictures (*.png)",
+                                          svg ? "svg" : "png");
     if (path.isEmpty()) return;
-    saveWholeFile(&window_, path, svg ? svgBytes(screen, choice.size) : pngBytes(screen, choice.size));
+    saveWholeFile(&window_, path,
+                  svg ? svgBytes(screen, choice.size) : pngBytes(screen, choice.size));
 }
 
 } // namespace pulmora

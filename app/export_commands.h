@@ -14,12 +14,11 @@ namespace pulmora {
 
 class ExportCommands {
 public:
-    ExportCommands(const ProgramState& state, const MainWindowControls& controls,
-                   QWidget& window);
+    ExportCommands(const ProgramState& state, const MainWindowControls& controls, QWidget& window);
 
-    void connectControls();  // the two items of the menu "File"
-    void ExportRunCsv();     // "Export run as CSV…": the selected run, else the reference
-    void SavePlotsImage();   // "Save plots as image…": both plots as PNG or SVG
+    void connectControls(); // the two items of the menu "File"
+    void ExportRunCsv();    // "Export run as CSV…": the selected run, else the reference
+    void SavePlotsImage();  // "Save plots as image…": both plots as PNG or SVG
     // The two plots as they are on the screen, in their places (the flow-volume loop above
     // the volume-time curve), at the screen's size.
     QImage PlotsScreenImage() const;

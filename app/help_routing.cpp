@@ -21,10 +21,9 @@ HelpRouting::HelpRouting(const ProgramState& state, const MainWindowControls& co
       panelClicked_(std::move(panelClicked)) {}
 
 void HelpRouting::installOnControls() {
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{c_.Panel1, c_.Panel2, c_.Panel3, c_.Panel4, c_.Panel5,
-                                         c_.Panel7, c_.Image2, c_.Image3, c_.Button2,
-                                         c_.StringGrid1})
+    for (QWidget* w : std::initializer_list<QWidget*>{c_.Panel1, c_.Panel2, c_.Panel3, c_.Panel4,
+                                                      c_.Panel5, c_.Panel7, c_.Image2, c_.Image3,
+                                                      c_.Button2, c_.StringGrid1})
         w->installEventFilter(this);
     for (const auto& [name, l] : c_.labels) l->installEventFilter(this);
     c_.TrackBars[design::kOptionSliderIndex]->onContextMenu = [this](QPoint) {

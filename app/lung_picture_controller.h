@@ -45,8 +45,8 @@ public:
     // A region picture captioned at its bottom centre, as a slider panel shows it.
     void ShowRegionPicture(int picture);
     int ShownPicture() const { return state_->ShownPicture; }
-    void FormPaint();   // the window's first paint shows slot 1
-    void Timer1Timer(); // the caption's time-out
+    void FormPaint();                  // the window's first paint shows slot 1
+    void Timer1Timer();                // the caption's time-out
     void SetDisplayVariable(int code); // the menu "Variable": codes 1 ... 6
     void Button8Click();  // "animation": replays the selected run's loop with the airway tree
     void Button9Click();  // pause ("go") and go on ("pauza")

@@ -28,7 +28,7 @@ class TrackBar;
 struct MainWindowControls {
     QWidget* client = nullptr; // the client area every control lies on
     ImageBox *Image1 = nullptr, *Image2 = nullptr, *Image3 = nullptr; // picture, loop, volume-time
-    StringGrid *StringGrid1 = nullptr; // the indices table
+    StringGrid* StringGrid1 = nullptr;                                // the indices table
     StringGrid *StringGrid2 = nullptr, *StringGrid3 = nullptr; // the history and its option column
     StringGrid* tparm = nullptr;                               // the hot-spot table, hidden
     QFrame *Panel1 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr, *Panel4 = nullptr,
@@ -38,12 +38,12 @@ struct MainWindowControls {
                 *Button8 = nullptr, *Button9 = nullptr, *Button10 = nullptr, *Button11 = nullptr,
                 *Button12 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
-    QTextEdit* RichEdit1 = nullptr; // the comment box
-    QLabel* Memo1 = nullptr;        // the picture's caption
-    QComboBox* ComboBox1 = nullptr; // hidden; measured for the layout
-    QTimer* Timer1 = nullptr;       // the caption's time-out
-    QMenu* PopupMenu1 = nullptr;    // the history table's pop-up menu
-    TForm4* Form4 = nullptr;        // the help window
+    QTextEdit* RichEdit1 = nullptr;      // the comment box
+    QLabel* Memo1 = nullptr;             // the picture's caption
+    QComboBox* ComboBox1 = nullptr;      // hidden; measured for the layout
+    QTimer* Timer1 = nullptr;            // the caption's time-out
+    QMenu* PopupMenu1 = nullptr;         // the history table's pop-up menu
+    TForm4* Form4 = nullptr;             // the help window
     std::map<QString, QLabel*> labels;   // Label1 ... Label56
     std::map<QString, QAction*> actions; // menu items by their handlers' names
 

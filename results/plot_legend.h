@@ -10,8 +10,8 @@
 namespace pulmora {
 
 // The parameter columns 0 ... 7 as short as a legend writes them.
-constexpr const char* kColumnShortNames[kColumnCount] = {"R",      "VDc",  "R(mid)", "Stiff",
-                                                         "R(per)", "CCC",  "Size",   "Cm"};
+constexpr const char* kColumnShortNames[kColumnCount] = {"R",      "VDc", "R(mid)", "Stiff",
+                                                         "R(per)", "CCC", "Size",   "Cm"};
 
 // What differs in `run` from the reference it was made against: its parameter cells and named
 // options that are not 100 % of the reference, in whole percent, lung part by lung part, at

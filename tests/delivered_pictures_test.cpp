@@ -81,8 +81,7 @@ bool nearAnotherAirway(const std::vector<Mask>& masks, int group, int x, int y, 
         for (int dy = -reach; dy <= reach; ++dy)
             for (int dx = -reach; dx <= reach; ++dx) {
                 const int px = x + dx, py = y + dy;
-                if (px >= 0 && px < 100 && py >= 0 && py < 100 && masks[other][py][px])
-                    return true;
+                if (px >= 0 && px < 100 && py >= 0 && py < 100 && masks[other][py][px]) return true;
             }
     }
     return false;

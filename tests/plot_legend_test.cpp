@@ -67,15 +67,15 @@ TEST_P(PlotSubject, NamesAnythingButTheMouthAirflowOfBothLungs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Subjects, PlotSubject,
-    testing::Values(
-        SubjectCase{"default", kBothLungs, 1, ""},
-        SubjectCase{"a_lobe", kLeftLowerLobe, 2, "Left lower lobe, airflow from lungs"},
-        SubjectCase{"another_variable", kBothLungs, 3, "Both lungs, airflow when limitation"},
-        SubjectCase{"a_resistance_with_its_unit", kRightLung, 4,
-                    "Right lung, intermediate bronchi resistance (kPa s/l)"},
-        SubjectCase{"a_pressure_with_its_unit", kBothLungs, 6,
-                    "Both lungs, intrathorax pressure (kPa)"},
-        SubjectCase{"no_such_variable", kBothLungs, 9, ""}),
+    testing::Values(SubjectCase{"default", kBothLungs, 1, ""},
+                    SubjectCase{"a_lobe", kLeftLowerLobe, 2, "Left lower lobe, airflow from lungs"},
+                    SubjectCase{"another_variable", kBothLungs, 3,
+                                "Both lungs, airflow when limitation"},
+                    SubjectCase{"a_resistance_with_its_unit", kRightLung, 4,
+                                "Right lung, intermediate bronchi resistance (kPa s/l)"},
+                    SubjectCase{"a_pressure_with_its_unit", kBothLungs, 6,
+                                "Both lungs, intrathorax pressure (kPa)"},
+                    SubjectCase{"no_such_variable", kBothLungs, 9, ""}),
     pulmora::testing_support::caseName);
 
 } // namespace
