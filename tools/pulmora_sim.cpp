@@ -17,6 +17,7 @@
 #include "results/session.h"
 #include "tools/sim_options.h"
 #include "tools/sweep.h"
+#include "tools/sweep_merge.h"
 
 using namespace pulmora;
 
@@ -198,6 +199,7 @@ int main(int argc, char** argv) {
         std::fputs(kSimUsage, stdout);
         return 0;
     }
+    if (options.merge()) return runMergeCommand(options);
     if (options.sweep()) return runSweepCommand(options);
     for (const std::string* path : {&options.savePath, &options.csvPath}) {
         if (!path->empty() && !writable(*path)) {
