@@ -195,8 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "--sample: \"100001\" is not a number of points from 1 to 100000"},
         BadLine{"sample_with_steps", "--sweep 0,4,100:400:5 --sample 10",
                 "--sweep: a sample's axis is FROM:TO or FROM:TO:log, without STEPS"},
-        BadLine{"sample_same_cell_twice", "--sweep 0,4,100:400 --sweep 1,0,50:80 --sweep 0,4,1:2 "
-                                          "--sample 10",
+        BadLine{"sample_same_cell_twice",
+                "--sweep 0,4,100:400 --sweep 1,0,50:80 --sweep 0,4,1:2 "
+                "--sample 10",
                 "two --sweep axes sweep the same cell"},
         BadLine{"grid_without_steps", "--sweep 0,4,100:400",
                 "--sweep: \"100:400\" is not FROM:TO:STEPS or FROM:TO:STEPS:log"},

@@ -56,9 +56,9 @@ PointResult fakeResult(std::size_t number) {
 std::string csvOf(const SweepPlan& plan, int shift = 0) {
     std::string csv = sweepCsvHeader(plan);
     for (std::size_t i = 0; i < plan.points.size(); ++i)
-        csv += sweepCsvRow(plan, i,
-                           fakeResult(static_cast<std::size_t>(
-                               static_cast<int>(plan.points[i].number) + shift)));
+        csv += sweepCsvRow(
+            plan, i,
+            fakeResult(static_cast<std::size_t>(static_cast<int>(plan.points[i].number) + shift)));
     return csv;
 }
 
@@ -94,8 +94,8 @@ TEST_P(SweepShards, EveryPointOnceInterleavedWithTheWholeSweepsRow) {
     std::string sweepLine;
     for (int k = 1; k <= n; ++k) {
         SCOPED_TRACE("shard " + std::to_string(k) + "/" + std::to_string(n));
-        const SweepPlan shard = planOf(sweep + " --shard " + std::to_string(k) + "/" +
-                                       std::to_string(n));
+        const SweepPlan shard =
+            planOf(sweep + " --shard " + std::to_string(k) + "/" + std::to_string(n));
         const std::vector<std::string> rows = lines(csvOf(shard));
         ASSERT_EQ(rows.size(), shard.points.size() + 2);
         const std::optional<SweepLine> line = parseSweepLine(rows[0]);
@@ -153,7 +153,8 @@ TEST_P(SweepFingerprint, DiffersFromTheGrid) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SweepFingerprint,
     testing::Values(
-        OtherSweep{"another_fixed_cell", "--set 1,7,81 --sweep 0,4,100:800:5:log --sweep 0,5,100:250:4"},
+        OtherSweep{"another_fixed_cell",
+                   "--set 1,7,81 --sweep 0,4,100:800:5:log --sweep 0,5,100:250:4"},
         OtherSweep{"an_option_more",
                    "--set 1,7,80 --option 2,90 --sweep 0,4,100:800:5:log --sweep 0,5,100:250:4"},
         OtherSweep{"a_reference_cell", "--set 1,7,80 --ref-set 0,0,90 --sweep 0,4,100:800:5:log "
@@ -224,7 +225,8 @@ TEST(SweepMerge, PartsInAnyOrderWithIdenticalRepeatsGiveTheWholeSweep) {
 TEST(SweepMerge, PartsCutDifferentlyStillMerge) {
     // A sweep cut in 2, of which shard 2 was run again cut in 3 (its points are then spread
     // over the three new shards) after the first shard 2 had written half its rows.
-    const std::string half = shardCsv(kGrid, 2, 2).substr(0, shardCsv(kGrid, 2, 2).find("\n6,") + 1);
+    const std::string half =
+        shardCsv(kGrid, 2, 2).substr(0, shardCsv(kGrid, 2, 2).find("\n6,") + 1);
     const MergeResult r = mergeSweepParts({{"a1.csv", shardCsv(kGrid, 1, 2)},
                                            {"a2-half.csv", half},
                                            {"b1.csv", shardCsv(kGrid, 1, 3)},
@@ -291,7 +293,11 @@ std::vector<BadMerge> badMerges() {
          MergeResult::Refused,
          "\"other.csv\" is from another sweep than \"p1.csv\""},
         {"differing_duplicate",
-         {{"p1.csv", p1}, {"p2.csv", p2}, {"p3.csv", p3}, {"p4.csv", p4}, {"p2-rerun.csv", p2differs}},
+         {{"p1.csv", p1},
+          {"p2.csv", p2},
+          {"p3.csv", p3},
+          {"p4.csv", p4},
+          {"p2-rerun.csv", p2differs}},
          MergeResult::Refused,
          "point 6 differs between \"p2.csv\" and \"p2-rerun.csv\": the parts do not agree"},
         {"whole_sweep_without_shard_line",
@@ -299,15 +305,23 @@ std::vector<BadMerge> badMerges() {
          MergeResult::Refused,
          "\"whole.csv\" is not a shard of a sweep: its first line is not \"# pulmora-sim sweep "
          "...\" (run the sweep with --shard K/N)"},
-        {"cut_short", {{"p1.csv", p1}, {"p4.csv", p4cut}}, MergeResult::Refused,
+        {"cut_short",
+         {{"p1.csv", p1}, {"p4.csv", p4cut}},
+         MergeResult::Refused,
          "\"p4.csv\" ends in the middle of a line: the shard did not finish writing"},
         {"empty", {{"p1.csv", ""}}, MergeResult::Refused, "\"p1.csv\" is empty"},
-        {"row_of_another_shard", {{"p4.csv", p4misplaced}}, MergeResult::Refused,
+        {"row_of_another_shard",
+         {{"p4.csv", p4misplaced}},
+         MergeResult::Refused,
          "\"p4.csv\" line 4 holds point 9, which is not in shard 4/4"},
-        {"row_with_a_cell_less", {{"p1.csv", withRowChanged(p1, "\n5,", "\n5")}},
-         MergeResult::Refused, "\"p1.csv\" line 4 is not a row of this sweep"},
-        {"point_beyond_the_sweep", {{"p1.csv", withRowChanged(p1, "\n17,", "\n21,")}},
-         MergeResult::Refused, "\"p1.csv\" line 7 is not a row of this sweep"},
+        {"row_with_a_cell_less",
+         {{"p1.csv", withRowChanged(p1, "\n5,", "\n5")}},
+         MergeResult::Refused,
+         "\"p1.csv\" line 4 is not a row of this sweep"},
+        {"point_beyond_the_sweep",
+         {{"p1.csv", withRowChanged(p1, "\n17,", "\n21,")}},
+         MergeResult::Refused,
+         "\"p1.csv\" line 7 is not a row of this sweep"},
     };
 }
 
@@ -329,10 +343,11 @@ TEST_P(SweepMissingPoints, RunsOfConsecutivePoints) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SweepMissingPoints,
-    testing::Values(PointList{"single", {7}, 50, "7"},
-                    PointList{"runs_and_singles", {3, 11, 19, 20, 21, 22, 30}, 50, "3, 11, 19-22, 30"},
-                    PointList{"pair", {4, 5}, 50, "4-5"},
-                    PointList{"cut_after_two_runs", {1, 2, 5, 9, 10, 11}, 2, "1-2, 5, ... (3 more)"}),
+    testing::Values(
+        PointList{"single", {7}, 50, "7"},
+        PointList{"runs_and_singles", {3, 11, 19, 20, 21, 22, 30}, 50, "3, 11, 19-22, 30"},
+        PointList{"pair", {4, 5}, 50, "4-5"},
+        PointList{"cut_after_two_runs", {1, 2, 5, 9, 10, 11}, 2, "1-2, 5, ... (3 more)"}),
     pulmora::testing_support::caseName);
 
 // --- Writing the merged file -----------------------------------------------------------------
@@ -387,10 +402,11 @@ TEST_P(SweepMergeUnwritable, LeavesTheFolderAsItWas) {
     EXPECT_TRUE(std::filesystem::exists(folder + "/taken.csv/inside"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SweepMergeUnwritable,
-    testing::Values(Unwritable{"folder_in_the_way", "taken.csv", "Is a directory"},
-                    Unwritable{"no_such_folder", "missing/merged.csv", "No such file or directory"}),
-    pulmora::testing_support::caseName);
+INSTANTIATE_TEST_SUITE_P(Table, SweepMergeUnwritable,
+                         testing::Values(Unwritable{"folder_in_the_way", "taken.csv",
+                                                    "Is a directory"},
+                                         Unwritable{"no_such_folder", "missing/merged.csv",
+                                                    "No such file or directory"}),
+                         pulmora::testing_support::caseName);
 
 } // namespace

@@ -99,8 +99,9 @@ MergeResult mergeSweepParts(const std::vector<SweepPart>& parts) {
         const std::vector<std::string> lines = linesOf(part.text);
         const std::optional<SweepLine> line = parseSweepLine(lines[0]);
         if (!line)
-            return refuse(name + " is not a shard of a sweep: its first line is not \"# pulmora-sim "
-                                 "sweep ...\" (run the sweep with --shard K/N)");
+            return refuse(name +
+                          " is not a shard of a sweep: its first line is not \"# pulmora-sim "
+                          "sweep ...\" (run the sweep with --shard K/N)");
         if (lines.size() < 2) return refuse(name + " has no header");
         if (!sweep) {
             sweep = line;
@@ -110,7 +111,10 @@ MergeResult mergeSweepParts(const std::vector<SweepPart>& parts) {
             owner.resize(line->points);
         } else if (line->fingerprint != sweep->fingerprint || line->points != sweep->points ||
                    lines[1] != header) {
-            return refuse(name + " is from another sweep than " + firstName);
+            std::string message = name;
+            message += " is from another sweep than ";
+            message += firstName;
+            return refuse(std::move(message));
         }
         shardCounts.insert(line->shards);
         const std::size_t fields = std::count(header.begin(), header.end(), ',');

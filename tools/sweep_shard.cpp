@@ -64,8 +64,9 @@ std::uint64_t sweepFingerprint(const SweepPlan& plan) {
 
 std::string formatSweepLine(const SweepLine& line) {
     char text[128];
-    std::snprintf(text, sizeof text, "# pulmora-sim sweep %016" PRIx64 ", %zu points, shard %d/%d\n",
-                  line.fingerprint, line.points, line.shard, line.shards);
+    std::snprintf(text, sizeof text,
+                  "# pulmora-sim sweep %016" PRIx64 ", %zu points, shard %d/%d\n", line.fingerprint,
+                  line.points, line.shard, line.shards);
     return text;
 }
 
