@@ -99,8 +99,13 @@ CONF
 # Stops the daemons this file started, and whatever they still run, by their process ids.
 slurm_cluster_stop() {
     local pid
-    if [[ -n "${SLURM_CONF:-}" ]]; then
+    # Jobs first, so that their step daemons end with them rather than outlive slurmd.
+    if [[ -n "${SLURM_CONF:-}" ]] && ((${#slurm_cluster_pids[@]})); then
         scancel --user="$(id -un)" >/dev/null 2>&1 || true
+        for _ in $(seq 1 100); do
+            [[ -z "$(squeue -h -o %i 2>/dev/null)" ]] && break
+            sleep 0.1
+        done
     fi
     for ((i = ${#slurm_cluster_pids[@]} - 1; i >= 0; i--)); do
         pid=${slurm_cluster_pids[i]}
