@@ -42,6 +42,14 @@ sweep=(--set 1,7,90 --sweep 0,2,100:400:8:log --sweep 0,4,100:400:8:log)
 "$sim" "${sweep[@]}" --jobs 2 --sweep-out "$work/whole.csv" 2>/dev/null
 one_process=$((SECONDS - started))
 
+# A bad sweep is refused before anything is queued (no cluster is needed to see it).
+if refused=$(bash "$script" submit --out "$work/bad.csv" --sim "$sim" -- --sweep 0,9,1:2:2 2>&1); then
+    fail "a bad sweep was submitted"
+fi
+[[ "$refused" == *'the sweep is refused: --sweep: column "9" is not one of 0 ... 7' ]] ||
+    fail "refusal: $refused"
+[[ ! -e "$work/bad.csv.shards" ]] || fail "a refused sweep left a folder"
+
 slurm_cluster_start "$work/cluster"
 cluster_up=$SECONDS
 submitted=$(bash "$script" submit --out "$work/grid.csv" --dir "$work/sweep" --shards 8 --cpus 1 \

@@ -32,10 +32,8 @@ struct Fnv1a {
 } // namespace
 
 std::uint64_t sweepFingerprint(const SweepPlan& plan) {
-    SweepPlan whole = plan;
-    whole.sweepLine.clear();
     Fnv1a f;
-    f.add(sweepCsvHeader(whole));
+    f.add(sweepCsvHeader(plan).substr(plan.sweepLine.size()));
     f.add(static_cast<long long>(plan.points.size()));
     for (const SweepPoint& p : plan.points) {
         const SimOptions& o = p.options;
