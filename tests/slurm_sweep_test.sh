@@ -79,12 +79,18 @@ done
 [[ -n "$killed" ]] || fail "no task of array job $array could be cancelled while running"
 echo "cancelled shard $killed/8 while it ran"
 
-# The merge runs after every task and reports the cancelled shard's points.
+# The merge runs after every task and reports the cancelled shard's points. A busy controller
+# may not answer at once; that is not an empty queue.
+queue_empty() {
+    local queue
+    queue=$(squeue -h -o %i 2>/dev/null) || return 1
+    [[ -z "$queue" ]]
+}
 for _ in $(seq 1 1200); do
-    [[ -z "$(squeue -h -o %i)" ]] && break
+    queue_empty && break
     sleep 0.1
 done
-[[ -z "$(squeue -h -o %i)" ]] || fail "the jobs did not end within 120 s"
+queue_empty || fail "the jobs did not end within 120 s"
 [[ ! -e "$work/grid.csv" ]] || fail "a merge without shard $killed wrote the output"
 [[ ! -e "$work/sweep/part-$killed.csv" ]] || fail "the cancelled shard left a part"
 expected_missing=$(seq "$killed" 8 64 | paste -sd, | sed 's/,/, /g')
