@@ -17,7 +17,8 @@
 # on the CPUs that Slurm allocates to its task (--cpus, SLURM_CPUS_PER_TASK).
 #
 # DIR (default OUT.shards) holds the sweep's options, the parts and the logs, on a folder every
-# node sees (the home or a shared scratch). --sbatch passes more options to every sbatch, such as
+# node sees (the home or a shared scratch); the jobs start in the folder of the submission, so a
+# relative --sweep-file must be there too. --sbatch passes more options to every sbatch, such as
 # "--partition=short --time=1:00:00 --account=lab". --wait waits for the merge and exits with
 # its status: 0 merged, 1 points missing, 2 refused.
 set -euo pipefail
@@ -139,9 +140,6 @@ resubmit)
     fi
     if [[ -z "$shard_list" ]]; then
         echo "every shard has its part; merging again"
-        shard_list=
-    fi
-    if [[ -z "$shard_list" ]]; then
         merge_args=(--parsable --job-name=pulmora-merge --cpus-per-task=1
                     --output="$dir/logs/merge-%j.out" "${sbatch_extra[@]}")
         if [[ "$wait" == 1 ]]; then exec sbatch --wait "${merge_args[@]}" "$self" merge "$dir" >/dev/null; fi
@@ -191,7 +189,7 @@ merge)
     exit "$status"
     ;;
 *)
-    sed -n '2,21p' "$self" | sed 's/^# \{0,1\}//'
+    sed -n '2,/^set -euo/{/^#/p}' "$self" | sed 's/^# \{0,1\}//'
     [[ "$command" == -h || "$command" == --help ]] || exit 2
     ;;
 esac

@@ -115,6 +115,17 @@ leftovers=$(find "$work/sweep" -name '.part-*')
 [[ -z "$leftovers" ]] || fail "temporary parts left behind: $leftovers"
 resubmitted=$SECONDS
 
+# With every part there, a resubmission only merges again.
+rm "$work/grid.csv"
+again=$(bash "$script" resubmit "$work/sweep") || fail "merging again failed: $again"
+[[ "$again" == "every shard has its part; merging again"$'\n'[0-9]* ]] || fail "resubmitted: $again"
+for _ in $(seq 1 600); do
+    queue_empty && break
+    sleep 0.1
+done
+cmp "$work/whole.csv" "$work/grid.csv" || fail "merging again gave another CSV"
+
 echo "slurm sweep: one process ${one_process} s, cluster up in $((cluster_up - one_process - started)) s," \
     "8 shards with one cancelled $((first_round - cluster_up)) s, resubmitted shard and merge" \
-    "$((resubmitted - first_round)) s, total $((SECONDS - started)) s"
+    "$((resubmitted - first_round)) s, merged again $((SECONDS - resubmitted)) s," \
+    "total $((SECONDS - started)) s"
