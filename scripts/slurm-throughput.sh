@@ -34,7 +34,14 @@ for ((r = 1; r <= repeats; r++)); do
     one=$(echo "$(date +%s.%N) - $start" | bc)
     start=$(date +%s.%N)
     bash scripts/slurm-sweep.sh submit --out "$work/cluster-$r.csv" --dir "$work/sweep-$r" \
-        --shards 8 --cpus 1 --sim "$sim" --wait -- "${grid[@]}" >/dev/null
+        --shards 8 --cpus 1 --sim "$sim" -- "${grid[@]}" >/dev/null
+    # Watched here rather than with --wait, whose polling (Slurm's own, every 2 ... 10 s) would
+    # add up to 10 s to the figure.
+    while [[ ! -e "$work/cluster-$r.csv" ]]; do
+        [[ -n "$(squeue -h -o %i 2>/dev/null)" ]] || ! squeue >/dev/null 2>&1 ||
+            { echo "the jobs ended without a merged CSV"; exit 1; }
+        sleep 0.05
+    done
     cluster=$(echo "$(date +%s.%N) - $start" | bc)
     cmp -s "$work/one.csv" "$work/cluster-$r.csv" || { echo "the CSVs differ"; exit 1; }
     printf 'run %d: one process, 2 workers: %.1f s (%s points/s); cluster, 8 shards: %.1f s (%s points/s)\n' \
