@@ -41,6 +41,29 @@ load_sweep() {
     mapfile -d '' sbatch_extra <"$dir/sbatch.args"
 }
 
+# Waits for a job to end and returns its exit status (2 if it was cancelled or killed). Asked
+# every second: `sbatch --wait` asks at growing intervals of up to 10 s, long beside a merge that
+# takes a second. A controller that has already forgotten the job leaves the output to tell.
+wait_for_job() {
+    local job=$1 record state code
+    while :; do
+        if record=$(scontrol -o show job "$job" 2>&1); then
+            state=$(sed -nE 's/.*JobState=([A-Z_]+).*/\1/p' <<<"$record")
+            case "$state" in
+            COMPLETED) return 0 ;;
+            FAILED | CANCELLED | TIMEOUT | NODE_FAIL | OUT_OF_MEMORY | PREEMPTED | BOOT_FAIL | DEADLINE)
+                code=$(sed -nE 's/.* ExitCode=([0-9]+):.*/\1/p' <<<"$record")
+                return $((${code:-0} > 0 ? code : 2))
+                ;;
+            esac
+        elif [[ "$record" == *"Invalid job id"* ]]; then
+            [[ -f "$out" ]] && return 0
+            return 1
+        fi
+        sleep 1
+    done
+}
+
 # Submits shards (a Slurm array list such as 1-8 or 3,5) and the merge after them; prints the
 # jobs' ids and, with --wait, waits for the merge and returns its status.
 submit_jobs() {
@@ -52,14 +75,10 @@ submit_jobs() {
     echo "$array" >>"$dir/jobs"
     merge_args=(--parsable --job-name=pulmora-merge --dependency="afterany:$array"
                 --cpus-per-task=1 --output="$dir/logs/merge-%j.out" "${sbatch_extra[@]}")
-    if [[ "$wait" == 1 ]]; then
-        echo "shards $list: array job $array; waiting for the merge"
-        local status=0
-        sbatch --wait "${merge_args[@]}" "$self" merge "$dir" >/dev/null || status=$?
-        return "$status"
-    fi
     merge=$(sbatch "${merge_args[@]}" "$self" merge "$dir")
-    echo "shards $list: array job $array, merge job ${merge%%;*} (log in $dir/logs)"
+    merge=${merge%%;*}
+    echo "shards $list: array job $array, merge job $merge (log in $dir/logs)"
+    if [[ "$wait" == 1 ]]; then wait_for_job "$merge"; fi
 }
 
 missing_shards() {
@@ -142,8 +161,10 @@ resubmit)
         echo "every shard has its part; merging again"
         merge_args=(--parsable --job-name=pulmora-merge --cpus-per-task=1
                     --output="$dir/logs/merge-%j.out" "${sbatch_extra[@]}")
-        if [[ "$wait" == 1 ]]; then exec sbatch --wait "${merge_args[@]}" "$self" merge "$dir" >/dev/null; fi
-        sbatch "${merge_args[@]}" "$self" merge "$dir"
+        merge=$(sbatch "${merge_args[@]}" "$self" merge "$dir")
+        merge=${merge%%;*}
+        echo "merge job $merge (log in $dir/logs)"
+        if [[ "$wait" == 1 ]]; then wait_for_job "$merge"; fi
     else
         submit_jobs "$shard_list" "$wait"
     fi

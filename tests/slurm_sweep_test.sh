@@ -118,7 +118,8 @@ resubmitted=$SECONDS
 # With every part there, a resubmission only merges again.
 rm "$work/grid.csv"
 again=$(bash "$script" resubmit "$work/sweep") || fail "merging again failed: $again"
-[[ "$again" == "every shard has its part; merging again"$'\n'[0-9]* ]] || fail "resubmitted: $again"
+[[ "$again" == "every shard has its part; merging again"$'\n'"merge job "[0-9]* ]] ||
+    fail "resubmitted: $again"
 for _ in $(seq 1 600); do
     queue_empty && break
     sleep 0.1
