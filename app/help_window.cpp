@@ -10,6 +10,8 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "toolkit/user_interaction.h"
+
 #include <utility>
 
 namespace pulmora {
@@ -21,11 +23,6 @@ constexpr qint64 MaxHelpPageBytes = 4 * 1024 * 1024;
 void showCriticalMessage(const QString& message) {
     QMessageBox::critical(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(),
                           message);
-}
-
-HelpErrorSink& errorSink() {
-    static HelpErrorSink sink = showCriticalMessage;
-    return sink;
 }
 
 QString openError(const QString& path, const QString& reason) {
@@ -104,14 +101,14 @@ HelpPageLoad loadHelpPage(TForm4& form, const QString& path) {
     return load;
 }
 
-HelpErrorSink setHelpErrorSink(HelpErrorSink sink) {
-    return std::exchange(errorSink(), std::move(sink));
-}
-
 bool ShowHelpPage(TForm4& form, const QString& path) {
     const HelpPageLoad load = loadHelpPage(form, path);
     if (!load.loaded()) {
-        if (errorSink()) errorSink()(load.error);
+        const UserInteraction& ui = userInteraction(&form);
+        if (ui.helpError)
+            ui.helpError(load.error);
+        else
+            showCriticalMessage(load.error);
         return false;
     }
     form.RichEdit1->moveCursor(QTextCursor::Start);

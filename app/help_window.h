@@ -73,13 +73,9 @@ struct HelpPageLoad {
 // left empty and `error` says which file failed and why.
 HelpPageLoad loadHelpPage(TForm4& form, const QString& path);
 
-// Where ShowHelpPage reports a page that cannot be read. The default shows a critical message
-// box; tests install a sink that records the message. Returns the previous sink.
-using HelpErrorSink = std::function<void(const QString& message)>;
-HelpErrorSink setHelpErrorSink(HelpErrorSink sink);
-
 // Loads the page and shows the help window modally, returning when the user closes it. A page
-// that cannot be read is reported through the error sink, the window is not shown and the result
+// that cannot be read is reported to the form's UserInteraction (helpError; without one, a
+// critical message box), the window is not shown and the result
 // is false; the viewer has already been cleared.
 bool ShowHelpPage(TForm4& form, const QString& path);
 

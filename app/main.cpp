@@ -41,23 +41,33 @@ int main(int argc, char** argv) {
     app.setApplicationName("Pulmora");
     app.setWindowIcon(QIcon(pulmora::ProgramIconPixmap(QSize(64, 64))));
     const QString log = messageLog();
-    if (!log.isEmpty())
-        pulmora::setMessageSink([log](pulmora::MessageKind, const QString& text) {
+    pulmora::UserInteraction interaction;
+    if (!log.isEmpty()) {
+        interaction.message = [log](pulmora::MessageKind, const QString& text) {
             appendToLog(log, text);
             return true;
-        });
+        };
+        interaction.saveQuestion = [log](const QString& text) {
+            appendToLog(log, text);
+            return pulmora::SaveChoice::Discard;
+        };
+    }
 
     // One instance at a time, decided before any window appears.
     pulmora::SingleInstanceGuard guard;
     if (!guard.acquire()) {
-        pulmora::showMessage(nullptr, "This program is already running.");
+        const QString text = "This program is already running.";
+        if (interaction.message)
+            interaction.message(pulmora::MessageKind::Information, text);
+        else
+            pulmora::showMessage(nullptr, text);
         return 1;
     }
 
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     // The program folder is the executable's own, whatever the working directory.
     pulmora::TForm1 window(QCoreApplication::applicationDirPath(),
-                           {screen.width(), screen.height()});
+                           {screen.width(), screen.height()}, interaction);
     // A fatal start-up message has been shown: end without entering the event loop.
     if (pulmora::programEndRequested()) return 1;
     window.showMaximized();

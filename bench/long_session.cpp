@@ -48,20 +48,21 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
-    pulmora::setSoundSink([](pulmora::SystemSound) {});
     int messages = 0;
-    pulmora::setMessageSink([&messages](pulmora::MessageKind, const QString& text) {
+    pulmora::UserInteraction quiet;
+    quiet.sound = [](pulmora::SystemSound) {};
+    quiet.message = [&messages](pulmora::MessageKind, const QString& text) {
         ++messages;
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return true;
-    });
+    };
 
     // A private copy of the program's folder, so the session's saves land there.
     QTemporaryDir folder;
     copyFolder(PULMORA_BIN_DIR "/datfiles1", folder.filePath("datfiles1"));
     copyFolder(PULMORA_BIN_DIR "/helpfiles", folder.filePath("helpfiles"));
     QDir(folder.path()).mkpath("simulations");
-    pulmora::TForm1 window(folder.path(), {1280, 1024});
+    pulmora::TForm1 window(folder.path(), {1280, 1024}, quiet);
     window.show();
     QApplication::processEvents();
 

@@ -11,8 +11,9 @@
 namespace {
 
 void BM_WindowStandardRun(benchmark::State& state) {
-    pulmora::setSoundSink([](pulmora::SystemSound) {});
-    pulmora::TForm1 window(PULMORA_BIN_DIR, {1280, 1024});
+    pulmora::UserInteraction quiet;
+    quiet.sound = [](pulmora::SystemSound) {};
+    pulmora::TForm1 window(PULMORA_BIN_DIR, {1280, 1024}, quiet);
     window.show();
     QApplication::processEvents();
     for (auto _ : state) window.Button2Click();

@@ -55,7 +55,8 @@ struct SimulationRecord {
     float runStatus;                        // 1 completed, 0 tidal breathing failed, -1 failed
     float fet;                              // forced expiration time, s
     float displayVariableCode;              // DisplayVariable in force for the run, 1 ... 6
-    std::uint8_t reserved[kReservedBytes];  // no value; carried
+    std::uint8_t reserved[kReservedBytes];  // no specified value; carried. results/ keeps the
+                                            // patient profile here, tagged (patient_record.h)
     float parameterMatrix[kLungPartCount][kMatrixRowFloats]; // row LungPart + 2, columns 0 ... 7
     float options[kOptionCount]; // options 1 ... 20 at [0 ... 19], percent
 };

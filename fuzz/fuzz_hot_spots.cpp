@@ -21,7 +21,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(*argc, *argv);
     folder = new QTemporaryDir;
-    setMessageSink([](MessageKind, const QString&) { return true; });
     return 0;
 }
 
@@ -34,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
     StringGrid grid;
+    // Nobody is there to close a box about a table that cannot be read.
+    UserInteraction quiet;
+    quiet.message = [](MessageKind, const QString&) { return true; };
+    setUserInteraction(grid, quiet);
     grid.setColCount(5);
     grid.setRowCount(40);
     LoadHotSpotTable(path, grid);

@@ -2,6 +2,7 @@
 
 #include "core/simulation_record.h"
 #include "graphics/plot_geometry.h"
+#include "results/plot_legend.h"
 #include "toolkit/canvas.h"
 
 namespace pulmora {
@@ -20,10 +21,38 @@ float yPercent(double flow) {
     return static_cast<float>(kOriginY + kFlowScale * flow);
 }
 
+// The legend's corner: right-aligned this far in from the plot's right edge, starting this far
+// down from its top, where no loop of a standard examination reaches (large volumes, high flow).
+// The plot's subject sits in the bottom right corner, below the volume axis and right of the
+// inspiratory loops.
+constexpr float kLegendRight = 98;
+constexpr float kLegendTop = 3;
+constexpr float kSubjectBottom = 97;
+
+void drawLegend(Canvas& c, const RunHistory& history, int displayVariable, int lungPart) {
+    const int right = PercentX(c.width(), kLegendRight);
+    int y = PercentY(c.height(), kLegendTop);
+    const int line = c.textHeight("I") + 2;
+    auto write = [&](const QString& text, const QColor& colour) {
+        c.setFontColor(colour);
+        c.textOut(right - c.textWidth(text), y, text);
+        y += line;
+    };
+    write("Ref.", CurveColours[kReferenceSlot]);
+    for (int slot = 1; slot <= kShownRuns && slot <= history.runCount; ++slot)
+        write(QString::fromStdString(legendEntry(slot, history.slot(slot))), CurveColours[slot]);
+    const std::string subject = plotSubject(lungPart, displayVariable);
+    if (!subject.empty()) {
+        y = PercentY(c.height(), kSubjectBottom) - line;
+        write(QString::fromStdString(subject), Qt::black);
+    }
+    c.setFontColor(Qt::black);
+}
+
 } // namespace
 
 void DrawFlowVolumePlot(Canvas& c, const RunHistory& history, int displayVariable,
-                        const FlowVolumeSampleHook& hook) {
+                        const FlowVolumeSampleHook& hook, int lungPart) {
     const int W = c.width(), H = c.height();
     auto X = [&](float p) { return PercentX(W, p); };
     auto Y = [&](float p) { return PercentY(H, p); };
@@ -73,6 +102,7 @@ void DrawFlowVolumePlot(Canvas& c, const RunHistory& history, int displayVariabl
                             hook);
         DrawFev1Marker(c, history, slot, CurveColours[slot]);
     }
+    drawLegend(c, history, displayVariable, lungPart);
 }
 
 void DrawFlowVolumeCurve(Canvas& c, const RunHistory& history, int slot, const QColor& colour,

@@ -16,9 +16,12 @@ struct RunHistory;
 using FlowVolumeSampleHook = std::function<bool(int slot, int sample, float Vmax, float Vmin)>;
 
 // Clears the image and draws axes, labels (the flow labels only for the airflow variables
-// 1 ... 3), the curves of slots 0, 3, 2, 1 and their FEV1 ticks. Slot 4 is never drawn.
+// 1 ... 3), the curves of slots 0, 3, 2, 1 and their FEV1
+// ticks, and in the top right corner what the plot shows when it is not the mouth airflow of
+// both lungs (`lungPart`, the lung part selected), then the legend: a line per drawn curve in
+// its colour. Slot 4 is never drawn.
 void DrawFlowVolumePlot(Canvas& canvas, const RunHistory& history, int displayVariable,
-                        const FlowVolumeSampleHook& hook = {});
+                        const FlowVolumeSampleHook& hook = {}, int lungPart = 0);
 
 void DrawFlowVolumeCurve(Canvas& canvas, const RunHistory& history, int slot, const QColor& colour,
                          int penWidth, const FlowVolumeSampleHook& hook);

@@ -49,6 +49,9 @@ struct LungPictureState {
     PictureResources pictures;
     int ShownPicture = -2;   // slot shown; -2 before anything was shown
     int HoveredHotSpot = -1; // grid row of the hot-spot last found under the mouse, or -1
+    // An animation frame of the airway tree lies over the prepared picture: the next paint
+    // outside the animation brings the prepared picture back.
+    bool airwayFrameShown = false;
     AnimationState animation;
 };
 

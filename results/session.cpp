@@ -4,6 +4,7 @@
 
 #include "results/history_commands.h"
 #include "results/indices.h"
+#include "results/patient_record.h"
 
 namespace pulmora {
 
@@ -20,6 +21,7 @@ void StartSession(Session& session) {
 
 RunSummary PerformRun(Session& session, RunObserver* observer) {
     RunHistory& history = *session.history;
+    const PatientProfile patient = patientOf(history);
     *session.previousNewest = history.slot(kNewestRunSlot);
     clearForRun(history.slot(kNewestRunSlot));
     copyIntoRecord(session.parameters, history.slot(kNewestRunSlot));
@@ -38,6 +40,9 @@ RunSummary PerformRun(Session& session, RunObserver* observer) {
     }
     // The indices are read off the recorded curves, so only a completed run has them.
     if (summary.status == kRunCompleted) DeriveIndices(history.slot(kNewestRunSlot));
+    // The run is the history's patient's, whatever the reserved bytes of the slot it was
+    // recorded into held (the default patient leaves them as they were).
+    storePatient(history.slot(kNewestRunSlot), patient);
     AddRun(history, *session.previousNewest);
     return summary;
 }

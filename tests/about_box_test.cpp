@@ -107,7 +107,7 @@ TEST(AboutBox, TheMenuCommandOpensTheBoxScaledForTheWindowsScreen) {
     MainWindowFixture f;
     TForm1& w = f.start(1280, 1024);
     QWidget* opened = nullptr;
-    w.modalWindowHook = [&](QWidget& window) { opened = &window; };
+    w.interaction().showModal = [&](QWidget& window) { opened = &window; };
     w.menuItem("About1")->trigger();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->windowTitle(), "Autorzy");

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "app/image_box.h"
+#include "app/lung_picture_controller.h"
 #include "graphics/airway_picture.h"
 #include "graphics/live_display.h"
 #include "graphics/plot_geometry.h"
@@ -78,10 +79,10 @@ TEST(AnimationWait, FollowsTheSpeed) {
 TEST(AnimationButtons, SpeedCyclesOneTwoThree) {
     MainWindowFixture f;
     TForm1& w = f.start();
-    EXPECT_EQ(w.Button10->text(), "3");
+    EXPECT_EQ(w.designControl<QPushButton>("Button10")->text(), "3");
     for (const char* expected : {"1", "2", "3", "1"}) {
-        w.Button10->click();
-        EXPECT_EQ(w.Button10->text(), expected);
+        w.designControl<QPushButton>("Button10")->click();
+        EXPECT_EQ(w.designControl<QPushButton>("Button10")->text(), expected);
         EXPECT_EQ(w.lungPicture().animation.AnimationSpeed, QString(expected).toInt());
     }
 }
@@ -89,12 +90,12 @@ TEST(AnimationButtons, SpeedCyclesOneTwoThree) {
 TEST(AnimationButtons, PauseTogglesGoAndPauza) {
     MainWindowFixture f;
     TForm1& w = f.start();
-    EXPECT_EQ(w.Button9->text(), "pause");
-    w.Button9->click();
-    EXPECT_EQ(w.Button9->text(), "go");
+    EXPECT_EQ(w.designControl<QPushButton>("Button9")->text(), "pause");
+    w.designControl<QPushButton>("Button9")->click();
+    EXPECT_EQ(w.designControl<QPushButton>("Button9")->text(), "go");
     EXPECT_TRUE(w.lungPicture().animation.AnimationPaused);
-    w.Button9->click();
-    EXPECT_EQ(w.Button9->text(), "pauza");
+    w.designControl<QPushButton>("Button9")->click();
+    EXPECT_EQ(w.designControl<QPushButton>("Button9")->text(), "pauza");
     EXPECT_FALSE(w.lungPicture().animation.AnimationPaused);
 }
 
@@ -104,26 +105,26 @@ TEST(Animation, WithNoRunSelectedRedrawsThePlotAndShowsNoFrame) {
     MainWindowFixture f;
     TForm1& w = f.start();
     ASSERT_EQ(w.state().session.history->selectedRun, -1);
-    w.Image1->picture().fill(Qt::magenta);
-    w.Image2->picture().fill(Qt::magenta);
+    w.designControl<ImageBox>("Image1")->picture().fill(Qt::magenta);
+    w.designControl<ImageBox>("Image2")->picture().fill(Qt::magenta);
     w.Button8Click();
     const AnimationState& a = w.lungPicture().animation;
     EXPECT_EQ(a.framesShown, 0);
-    EXPECT_EQ(w.Image1->picture().pixelColor(5, 5), QColor(Qt::magenta));
-    EXPECT_EQ(w.Image2->picture().pixelColor(1, 1), QColor(Qt::white));
+    EXPECT_EQ(w.designControl<ImageBox>("Image1")->picture().pixelColor(5, 5), QColor(Qt::magenta));
+    EXPECT_EQ(w.designControl<ImageBox>("Image2")->picture().pixelColor(1, 1), QColor(Qt::white));
     EXPECT_FALSE(a.AnimationBusy);
-    EXPECT_TRUE(w.Button8->isEnabled());
-    EXPECT_TRUE(w.Button2->isEnabled());
-    EXPECT_TRUE(w.StringGrid2->isEnabled());
-    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_TRUE(w.designControl<QPushButton>("Button8")->isEnabled());
+    EXPECT_TRUE(w.designControl<QPushButton>("Button2")->isEnabled());
+    EXPECT_TRUE(w.designControl<StringGrid>("StringGrid2")->isEnabled());
+    EXPECT_TRUE(w.designControl<QTimer>("Timer1")->isActive());
 }
 
 TEST(Animation, PauseBeforeTheAnimationStopsItAtTheFirstFrame) {
     MainWindowFixture f;
     TForm1& w = f.start();
     selectStandardRun(w);
-    w.Button9->click();
-    ASSERT_EQ(w.Button9->text(), "go");
+    w.designControl<QPushButton>("Button9")->click();
+    ASSERT_EQ(w.designControl<QPushButton>("Button9")->text(), "go");
     const AnimationState& a = w.lungPicture().animation;
 
     // Events keep arriving while the animation waits; after many of them it must still be at
@@ -137,13 +138,16 @@ TEST(Animation, PauseBeforeTheAnimationStopsItAtTheFirstFrame) {
         if (++ticks < 30) return;
         ticker.stop();
         framesWhilePaused = a.framesShown;
-        captionWhilePaused = w.Button9->text();
-        lockedWhilePaused = !w.Button2->isEnabled() && !w.Button8->isEnabled() &&
-                            !w.StringGrid2->isEnabled() && !w.Panel3->isEnabled() &&
-                            !w.Timer1->isActive();
+        captionWhilePaused = w.designControl<QPushButton>("Button9")->text();
+        lockedWhilePaused = !w.designControl<QPushButton>("Button2")->isEnabled() &&
+                            !w.designControl<QPushButton>("Button8")->isEnabled() &&
+                            !w.designControl<StringGrid>("StringGrid2")->isEnabled() &&
+                            !w.designControl<QFrame>("Panel3")->isEnabled() &&
+                            !w.designControl<QTimer>("Timer1")->isActive();
         menusLocked = !w.menuBar()->actions().first()->isEnabled();
-        pauseUsable = w.Button9->isEnabled() && w.Button10->isEnabled();
-        w.Button9->click();
+        pauseUsable = w.designControl<QPushButton>("Button9")->isEnabled() &&
+                      w.designControl<QPushButton>("Button10")->isEnabled();
+        w.designControl<QPushButton>("Button9")->click();
     });
     ticker.start();
     w.Button8Click();
@@ -153,10 +157,10 @@ TEST(Animation, PauseBeforeTheAnimationStopsItAtTheFirstFrame) {
     EXPECT_TRUE(lockedWhilePaused);
     EXPECT_TRUE(menusLocked);
     EXPECT_TRUE(pauseUsable);
-    EXPECT_EQ(w.Button9->text(), "pauza");
+    EXPECT_EQ(w.designControl<QPushButton>("Button9")->text(), "pauza");
     EXPECT_GT(a.framesShown, 20);
-    EXPECT_TRUE(w.Button8->isEnabled());
-    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_TRUE(w.designControl<QPushButton>("Button8")->isEnabled());
+    EXPECT_TRUE(w.designControl<QTimer>("Timer1")->isActive());
     EXPECT_FALSE(a.AnimationBusy);
 }
 
@@ -167,18 +171,35 @@ TEST(Animation, FramesFollowTheVolumeAndEndWithTheStoredRows) {
     SimulationRecord& run = w.state().session.history->slot(1);
     // The lobe rows end at sample 120 although the loop goes on.
     for (int n = 120; n < kLobeTableRows; ++n) run.lobeIntermediateR[n][0] = 0;
-    w.Image1->picture().fill(Qt::magenta);
+    w.designControl<ImageBox>("Image1")->picture().fill(Qt::magenta);
     w.Button8Click();
     const AnimationState& a = w.lungPicture().animation;
     EXPECT_EQ(a.AnimationFrame, 119);
     EXPECT_GT(a.framesShown, 0);
     EXPECT_LE(a.framesShown, 119);
     // The last frame is the airway tree of that run: the trachea's wall is black.
-    const QImage& picture = w.Image1->picture();
+    const QImage& picture = w.designControl<ImageBox>("Image1")->picture();
     const AirwayShape s = airwayShape(recordAirwayValues(run, a.AnimationFrame), picture.width(),
                                       picture.height(), 2);
     EXPECT_TRUE(isBlack(picture.pixelColor(s.TL.x, (s.TL.y + s.BL.y) / 2)));
     EXPECT_NE(picture.pixelColor(5, 5), QColor(Qt::magenta));
+}
+
+TEST(Animation, TheNextPaintAfterItBringsBackThePanelsPicture) {
+    MainWindowFixture f;
+    TForm1& w = f.start();
+    selectStandardRun(w);
+    auto* image = w.designControl<ImageBox>("Image1");
+    // With a panel open the caption's time-out keeps its picture: only a paint can restore it.
+    w.PanelClick(w.designControl<QFrame>("Panel2"));
+    ASSERT_EQ(w.ShownPicture(), 3);
+    const QImage prepared = image->picture().copy();
+    w.Button8Click();
+    ASSERT_GT(w.lungPicture().animation.framesShown, 0);
+    ASSERT_NE(image->picture(), prepared) << "the last airway frame is on the picture";
+    image->repaint();
+    EXPECT_EQ(image->picture(), prepared);
+    EXPECT_EQ(w.ShownPicture(), 3);
 }
 
 TEST(Animation, RunWithoutVolumeRangeShowsNoFrames) {
@@ -196,7 +217,7 @@ TEST(Animation, CloseDuringTheAnimationEndsItFirst) {
     MainWindowFixture f;
     TForm1& w = f.start();
     selectStandardRun(w);
-    w.Button9->click(); // stop at the first frame, then ask to close
+    w.designControl<QPushButton>("Button9")->click(); // stop at the first frame, then ask to close
     QTimer::singleShot(0, &w, [&] { w.close(); });
     w.Button8Click();
     EXPECT_EQ(w.lungPicture().animation.framesShown, 1);
@@ -221,7 +242,7 @@ TEST(LiveDisplay, ClockLeavesTheVolumeTimePenWhereItFoundIt) {
     live.ShowRunClock(7.5);
     live.ShowLiveStep(s.session.model, run, 3); // 2 to 3, from where the pen was
 
-    const QImage& plot = w.Image3->picture();
+    const QImage& plot = w.designControl<ImageBox>("Image3")->picture();
     const int W = plot.width(), H = plot.height();
     auto point = [&](int k) {
         return QPoint(PercentX(W, 6 + 1.52f * times[k]), PercentY(H, 92 - 8 * volumes[k]));
@@ -256,7 +277,7 @@ TEST(LiveDisplay, LiveStepDrawsTheAirwayTreeFromTheModel) {
     run.vtTime[0] = 0.1f;
     run.vtVolume[0] = 3;
     w.liveDisplay().ShowLiveStep(model, run, 1);
-    const QImage& picture = w.Image1->picture();
+    const QImage& picture = w.designControl<ImageBox>("Image1")->picture();
     const AirwayShape shape =
         airwayShape(liveAirwayValues(model), picture.width(), picture.height(), 2);
     EXPECT_TRUE(isBlack(picture.pixelColor(shape.TR.x, (shape.TR.y + shape.BR.y) / 2)));
@@ -274,14 +295,14 @@ TEST(LiveDisplay, ShotIsTakenWhenTheRecordingReachesItsTime) {
     SimulationRecord& run = s.session.history->slot(1);
     for (int k = 0; k < 5; ++k) run.vtTime[k] = 0.1f * (k + 1), run.vtVolume[k] = 3;
     s.volumeTime.VolumeTimeCounter = 1;
-    w.shotAtSeconds = 0.3;
+    w.shot().atSeconds = 0.3;
     w.liveDisplay().ShowLiveStep(s.session.model, run, 1);
     w.liveDisplay().ShowLiveStep(s.session.model, run, 2);
-    EXPECT_TRUE(w.shotImage.isNull());
+    EXPECT_TRUE(w.shot().image.isNull());
     w.liveDisplay().ShowLiveStep(s.session.model, run, 3);
-    EXPECT_FALSE(w.shotImage.isNull());
-    EXPECT_EQ(w.shotImage.size(), w.size());
-    EXPECT_LT(w.shotAtSeconds, 0); // one picture only
+    EXPECT_FALSE(w.shot().image.isNull());
+    EXPECT_EQ(w.shot().image.size(), w.size());
+    EXPECT_LT(w.shot().atSeconds, 0); // one picture only
 }
 
 } // namespace

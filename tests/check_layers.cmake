@@ -19,8 +19,7 @@ set(allowed_results core results)
 set(allowed_files core files)
 set(allowed_toolkit toolkit)
 set(allowed_graphics core results toolkit graphics)
-# app: the window's parameter editing is still a member of the window.
-set(allowed_params core results toolkit graphics params app)
+set(allowed_params core results toolkit params)
 set(allowed_app core results files toolkit graphics params app)
 set(allowed_tools core results files toolkit graphics params app tools)
 # The simulation and its pure halves: the standard library only (and the compiler's SSE2

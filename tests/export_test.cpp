@@ -59,18 +59,18 @@ struct ImageAnswer {
 struct ExportFixture : MainWindowFixture {
     QStringList dialogPaths; // answers of the file dialog, first first; empty when used up
     int dialogCalls = 0;
-    std::optional<TForm1::FileDialogKind> lastKind; // what the last file dialog was for
+    std::optional<FileDialogKind> lastKind; // what the last file dialog was for
     ImageAnswer image;
     QString heightShown; // the image dialog's height line when it was answered
 
     TForm1& startWithDialogs() {
         TForm1& w = start();
-        w.fileDialogHook = [this](TForm1::FileDialogKind kind, const QString&) {
+        w.interaction().chooseFile = [this](FileDialogKind kind, const QString&) {
             lastKind = kind;
             ++dialogCalls;
             return dialogPaths.isEmpty() ? QString() : dialogPaths.takeFirst();
         };
-        w.modalWindowHook = [this](QWidget& window) {
+        w.interaction().showModal = [this](QWidget& window) {
             auto* format = window.findChild<QComboBox*>("ImageFormat");
             auto* width = window.findChild<QSpinBox*>("ImageWidth");
             auto* asOnScreen = window.findChild<QPushButton*>("AsOnScreen");
@@ -188,7 +188,7 @@ TEST(ExportRunCsv, RunJustMadeReadsBackNumberForNumber) {
     f.dialogPaths = {f.path("simulations/run")}; // a bare name gets the extension
     w.menuItem("ExportRunCsv1")->trigger();
     EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join("\n").toStdString();
-    EXPECT_EQ(f.lastKind, TForm1::FileDialogKind::Save);
+    EXPECT_EQ(f.lastKind, FileDialogKind::Save);
 
     const std::vector<CsvTable> s = readExport(f.path("simulations/run.csv"));
     expectHoldsRecord(s, history.slot(1));
@@ -264,8 +264,10 @@ TEST(ExportRunCsv, CancelledDialogWritesNothing) {
 
 // The screen's pixels of both plots, where they lie in the window.
 QImage screenPlots(TForm1& w) {
-    const QRect area = w.Image2->geometry().united(w.Image3->geometry());
-    return w.client->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area = w.designControl<ImageBox>("Image2")->geometry().united(
+        w.designControl<ImageBox>("Image3")->geometry());
+    return w.designControl<QWidget>("client")->grab(area).toImage().convertToFormat(
+        QImage::Format_RGB32);
 }
 
 TEST(SavePlotsImage, AsOnTheScreenIsTheWindowsOwnPixels) {
@@ -275,7 +277,7 @@ TEST(SavePlotsImage, AsOnTheScreenIsTheWindowsOwnPixels) {
     f.dialogPaths = {f.path("simulations/plots.png")};
     w.menuItem("SavePlotsImage1")->trigger();
     EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join("\n").toStdString();
-    EXPECT_EQ(f.lastKind, TForm1::FileDialogKind::Save);
+    EXPECT_EQ(f.lastKind, FileDialogKind::Save);
     QImage saved;
     ASSERT_TRUE(saved.load(f.path("simulations/plots.png"), "PNG"));
     const QImage screen = screenPlots(w);

@@ -41,7 +41,7 @@ struct FilesFixture : MainWindowFixture {
 
     TForm1& startWithDialog() {
         TForm1& w = start();
-        w.fileDialogHook = [this](TForm1::FileDialogKind, const QString&) {
+        w.interaction().chooseFile = [this](FileDialogKind, const QString&) {
             ++dialogCalls;
             return dialogPaths.isEmpty() ? QString() : dialogPaths.takeFirst();
         };
@@ -126,8 +126,8 @@ TEST(SimulationFiles, RunRecordedByTheHeadlessToolOpensInTheWindow) {
     EXPECT_EQ(history.slot(1).runStatus, 1.0f);
     EXPECT_EQ(w.label("Label26")->text(), "Plik:  headless");
     // The indices table shows the run's own FEV1 in the observed column.
-    EXPECT_FALSE(w.StringGrid1->cells(3, 1).isEmpty());
-    EXPECT_NE(w.StringGrid1->cells(3, 1), "0.00");
+    EXPECT_FALSE(w.designControl<StringGrid>("StringGrid1")->cells(3, 1).isEmpty());
+    EXPECT_NE(w.designControl<StringGrid>("StringGrid1")->cells(3, 1), "0.00");
     // The sliders show the run: the left lung's stored peripheral resistance is 400 %.
     EXPECT_EQ(w.state().session.parameters.cell(kLeftLung, 4), 400.0);
 }
@@ -200,11 +200,11 @@ TEST(SimulationFiles, CancellingOpenStillClearsTheCommentBox) {
     FilesFixture f;
     TForm1& w = f.startWithDialog();
     w.ShowComment(1);
-    ASSERT_FALSE(w.RichEdit1->toPlainText().isEmpty());
+    ASSERT_FALSE(w.designControl<QTextEdit>("RichEdit1")->toPlainText().isEmpty());
     const QByteArray before = historyBytes(*w.state().session.history);
     w.menuItem("Open1")->trigger(); // the dialog answers with a cancel
     EXPECT_EQ(f.dialogCalls, 1);
-    EXPECT_TRUE(w.RichEdit1->toPlainText().isEmpty());
+    EXPECT_TRUE(w.designControl<QTextEdit>("RichEdit1")->toPlainText().isEmpty());
     EXPECT_TRUE(historyBytes(*w.state().session.history) == before);
     EXPECT_EQ(w.label("Label26")->text(), "Data from file:  Standard");
 }
@@ -242,7 +242,7 @@ TEST_P(BadFile, IsRefusedByNameAndLeavesEverythingAsItWas) {
     const QString file = c.make(f);
     const RunHistory& history = *w.state().session.history;
     const QByteArray before = historyBytes(history);
-    const QString fev1 = w.StringGrid1->cells(2, 1);
+    const QString fev1 = w.designControl<StringGrid>("StringGrid1")->cells(2, 1);
     w.ShowComment(1);
     {
         WithoutRootFileAccess asAUser;
@@ -256,8 +256,8 @@ TEST_P(BadFile, IsRefusedByNameAndLeavesEverythingAsItWas) {
     EXPECT_EQ(history.runCount, 0);
     EXPECT_EQ(history.selectedRun, -1);
     EXPECT_EQ(w.label("Label26")->text(), "Data from file:  Standard");
-    EXPECT_EQ(w.StringGrid1->cells(2, 1), fev1);
-    EXPECT_TRUE(w.RichEdit1->toPlainText().isEmpty());
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid1")->cells(2, 1), fev1);
+    EXPECT_TRUE(w.designControl<QTextEdit>("RichEdit1")->toPlainText().isEmpty());
 
     // The window still works: a run completes and enters the history.
     w.Button2Click();
@@ -399,11 +399,12 @@ TEST(RefDefault, PutsTheStandardReferenceBackAndKeepsTheRunsAbsolute) {
     EXPECT_EQ(h.slot(1).options[17], 50.0f) << "options 17 ... 20 are not";
     EXPECT_EQ(std::vector<float>(h.slot(1).volumeCurve, h.slot(1).volumeCurve + 50), curve);
     EXPECT_EQ(h.runCount, 1);
-    EXPECT_EQ(w.StringGrid2->cells(0, 1), "   300");
-    EXPECT_EQ(w.StringGrid2->cells(0, 4), "   100");
-    EXPECT_EQ(w.TrackBars[1]->position(), positionFromValue(kColumnSliders[0], 300.0))
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid2")->cells(0, 1), "   300");
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid2")->cells(0, 4), "   100");
+    EXPECT_EQ(w.designControl<TrackBar>("TrackBar1")->position(),
+              positionFromValue(kColumnSliders[0], 300.0))
         << "the sliders show the selected run";
-    EXPECT_TRUE(w.RichEdit1->toPlainText().isEmpty());
+    EXPECT_TRUE(w.designControl<QTextEdit>("RichEdit1")->toPlainText().isEmpty());
     EXPECT_EQ(w.label("Label26")->text(), "Data from file:  Standard");
 }
 
@@ -592,6 +593,101 @@ TEST(SimulationFiles, HeadlessWriterReplacesNoReadOnlyFileAndNoFolder) {
     EXPECT_TRUE(QDir(folder.filePath("folder.spi/inside")).exists());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"folder.spi", "kept.spi"}));
+}
+
+} // namespace
+
+namespace {
+
+// ---- Runs not yet saved ----
+
+enum class Leaving { Quit, CloseBox, Open };
+
+struct UnsavedCase {
+    const char* name;
+    Leaving how;
+    bool runMade;      // a run was made since the start
+    SaveChoice answer; // the answer to the question, when it is asked
+    bool asked;
+    bool windowOpen;  // after the command
+    bool fileWritten; // the current file in "simulations"
+    bool dialogShown; // Open's file dialog
+};
+
+class UnsavedRuns : public testing::TestWithParam<UnsavedCase> {};
+
+TEST_P(UnsavedRuns, AreNotLostWithoutAsking) {
+    const UnsavedCase& c = GetParam();
+    FilesFixture f;
+    TForm1& w = f.startWithDialog();
+    if (c.runMade) w.Button2Click();
+    const QByteArray before = imageOf(*w.state().session.history);
+    f.saveAnswer = c.answer;
+    switch (c.how) {
+    case Leaving::Quit:
+        w.menuItem("Quit1")->trigger();
+        break;
+    case Leaving::CloseBox:
+        w.close();
+        break;
+    case Leaving::Open:
+        w.menuItem("Open1")->trigger();
+        break;
+    }
+    EXPECT_EQ(f.saveQuestions,
+              c.asked ? QStringList{"Save changes to the simulation?"} : QStringList{});
+    EXPECT_EQ(w.isVisible(), c.windowOpen);
+    EXPECT_EQ(programEndRequested(), c.how == Leaving::Quit && !c.windowOpen);
+    EXPECT_EQ(QFile::exists(f.path("simulations/" + w.currentFileName())), c.fileWritten);
+    EXPECT_EQ(f.dialogCalls > 0, c.dialogShown);
+    EXPECT_EQ(imageOf(*w.state().session.history), before) << "the history is as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, UnsavedRuns,
+    testing::Values(
+        UnsavedCase{"quit_nothing_unsaved", Leaving::Quit, false, SaveChoice::Cancel, false, false,
+                    false, false},
+        UnsavedCase{"quit_cancel", Leaving::Quit, true, SaveChoice::Cancel, true, true, false,
+                    false},
+        UnsavedCase{"quit_save", Leaving::Quit, true, SaveChoice::Save, true, false, true, false},
+        UnsavedCase{"quit_discard", Leaving::Quit, true, SaveChoice::Discard, true, false, false,
+                    false},
+        UnsavedCase{"close_box_cancel", Leaving::CloseBox, true, SaveChoice::Cancel, true, true,
+                    false, false},
+        UnsavedCase{"close_box_save", Leaving::CloseBox, true, SaveChoice::Save, true, false, true,
+                    false},
+        UnsavedCase{"open_nothing_unsaved", Leaving::Open, false, SaveChoice::Cancel, false, true,
+                    false, true},
+        UnsavedCase{"open_cancel", Leaving::Open, true, SaveChoice::Cancel, true, true, false,
+                    false},
+        UnsavedCase{"open_save", Leaving::Open, true, SaveChoice::Save, true, true, true, true}),
+    pulmora::testing_support::caseName);
+
+TEST(UnsavedRunsAfterSaving, NobodyIsAsked) {
+    FilesFixture f;
+    TForm1& w = f.startWithDialog();
+    w.Button2Click();
+    w.menuItem("Save1")->trigger();
+    w.close();
+    EXPECT_TRUE(f.saveQuestions.isEmpty());
+    EXPECT_FALSE(w.isVisible());
+}
+
+// ---- The window title ----
+
+TEST(WindowTitle, NamesTheOpenFile) {
+    FilesFixture f;
+    TForm1& w = f.startWithDialog();
+    EXPECT_EQ(w.windowTitle(), "Pulmora");
+    ASSERT_TRUE(
+        QFile::copy(PULMORA_BIN_DIR "/simulations/copd.spi", f.path("simulations/copd.spi")));
+    f.dialogPaths = {f.path("simulations/copd.spi")};
+    w.menuItem("Open1")->trigger();
+    EXPECT_EQ(w.windowTitle(), "copd - Pulmora");
+    f.dialogPaths = {f.path("simulations/lesson 3.spi")};
+    w.menuItem("Saveas1")->trigger();
+    EXPECT_EQ(w.windowTitle(), "lesson 3 - Pulmora");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/help_window.h"
+#include "toolkit/user_interaction.h"
 
 #include <gtest/gtest.h>
 
@@ -24,19 +25,15 @@ QString shippedPage(HelpPage page) {
     return QStringLiteral(PULMORA_TEST_DATA "/helpfiles/") + helpPageFile(page);
 }
 
-// Records what ShowHelpPage would have shown in a message box.
-class HelpErrors {
-public:
-    HelpErrors() {
-        previous_ =
-            setHelpErrorSink([this](const QString& message) { messages.push_back(message); });
+// Records what ShowHelpPage would have shown `form`'s user in a message box.
+struct HelpErrors {
+    explicit HelpErrors(QObject& form) {
+        UserInteraction ui;
+        ui.helpError = [this](const QString& message) { messages.push_back(message); };
+        setUserInteraction(form, ui);
     }
-    ~HelpErrors() { setHelpErrorSink(previous_); }
 
     std::vector<QString> messages;
-
-private:
-    HelpErrorSink previous_;
 };
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
@@ -78,8 +75,8 @@ TEST(HelpWindow, ViewerFillsTheWindowWhenResized) {
 }
 
 TEST(HelpWindow, MissingPageIsReportedAndNotShown) {
-    HelpErrors errors;
     TForm4 form;
+    HelpErrors errors(form);
     ASSERT_TRUE(loadHelpPage(form, shippedPage(HelpPage::Program)).loaded());
     const QString missing = QStringLiteral(PULMORA_TEST_DATA "/helpfiles/H9999.rtf");
 
@@ -116,8 +113,8 @@ TEST(HelpWindow, SecondPageReplacesTheFirst) {
 }
 
 TEST(HelpWindow, ShowsThePageModally) {
-    HelpErrors errors;
     TForm4 form;
+    HelpErrors errors(form);
     bool shownModal = false;
     QString textWhileShown;
     // Runs inside the help window's own event loop, then closes it like the close box.

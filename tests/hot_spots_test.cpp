@@ -111,17 +111,18 @@ TEST(LoadHotSpotTable, GrowsTheGridAndNeverShrinksIt) {
 TEST(LoadHotSpotTable, MissingFileIsReportedAndLeavesTheGrid) {
     QTemporaryDir dir;
     QStringList messages;
-    const MessageSink previous = setMessageSink([&](MessageKind, const QString& text) {
+    StringGrid grid;
+    UserInteraction ui;
+    ui.message = [&](MessageKind, const QString& text) {
         messages << text;
         return true;
-    });
-    StringGrid grid;
+    };
+    setUserInteraction(grid, ui);
     grid.setColCount(5);
     grid.setRowCount(40);
     grid.setCells(1, 1, "50");
     const QString path = dir.filePath("none/F000.dat");
     EXPECT_FALSE(LoadHotSpotTable(path, grid));
-    setMessageSink(previous);
     EXPECT_EQ(messages, QStringList{"File not found:" + path});
     EXPECT_EQ(grid.cells(1, 1), "50");
     EXPECT_EQ(grid.rowCount(), 40);
@@ -171,21 +172,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Puts rows into the window's table, after its heading row; the rest of the 40 rows stay empty.
 void setTable(TForm1& w, std::initializer_list<std::array<const char*, 4>> rows) {
-    for (int r = 1; r < w.tparm->rowCount(); ++r)
-        for (int c = 0; c < w.tparm->colCount(); ++c) w.tparm->setCells(c, r, "");
+    for (int r = 1; r < w.designControl<StringGrid>("tparm")->rowCount(); ++r)
+        for (int c = 0; c < w.designControl<StringGrid>("tparm")->colCount(); ++c)
+            w.designControl<StringGrid>("tparm")->setCells(c, r, "");
     int r = 1;
     for (const auto& row : rows) {
-        for (int c = 0; c < 4; ++c) w.tparm->setCells(c, r, row[c]);
+        for (int c = 0; c < 4; ++c) w.designControl<StringGrid>("tparm")->setCells(c, r, row[c]);
         ++r;
     }
 }
 
 // The pixel of Image1 whose position rounds to (xp, yp) percent.
 QPoint at(const TForm1& w, int xp, int yp) {
-    const int X = static_cast<int>(std::lround(xp * w.Image1->width() / 100.0));
-    const int Y = static_cast<int>(std::lround(yp * w.Image1->height() / 100.0));
-    EXPECT_EQ(positionPercent(X, w.Image1->width()), xp);
-    EXPECT_EQ(positionPercent(Y, w.Image1->height()), yp);
+    const int X =
+        static_cast<int>(std::lround(xp * w.designControl<ImageBox>("Image1")->width() / 100.0));
+    const int Y =
+        static_cast<int>(std::lround(yp * w.designControl<ImageBox>("Image1")->height() / 100.0));
+    EXPECT_EQ(positionPercent(X, w.designControl<ImageBox>("Image1")->width()), xp);
+    EXPECT_EQ(positionPercent(Y, w.designControl<ImageBox>("Image1")->height()), yp);
     return {X, Y};
 }
 
@@ -206,7 +210,7 @@ TEST_P(HotSpotDistance, HitsOnlyWithinLessThanFivePercent) {
     w.FindHotSpot(p.x(), p.y());
     EXPECT_EQ(w.lungPicture().HoveredHotSpot, c.hit ? 1 : -1);
     EXPECT_EQ(w.ShownPicture(), c.hit ? 3 : 1);
-    EXPECT_EQ(w.Memo1->isVisible(), c.hit);
+    EXPECT_EQ(w.designControl<QLabel>("Memo1")->isVisible(), c.hit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Radius, HotSpotDistance,
@@ -227,7 +231,7 @@ TEST(HotSpots, TheLaterRowDecidesPicturePanelAndHelpPage) {
     w.FindHotSpot(p.x(), p.y());
     EXPECT_EQ(w.lungPicture().HoveredHotSpot, 2);
     EXPECT_EQ(w.ShownPicture(), 4);
-    EXPECT_EQ(w.Memo1->text(), " peripheral");
+    EXPECT_EQ(w.designControl<QLabel>("Memo1")->text(), " peripheral");
     w.HotSpotClick(Qt::LeftButton, p.x(), p.y());
     EXPECT_EQ(w.state().session.parameters.activePanel, 4);
     EXPECT_EQ(w.ShownPicture(), 4); // the click does not change the picture
@@ -253,16 +257,16 @@ TEST(HotSpots, MovingOffAllHotSpotsShowsTheGeneralViewAndHidesTheCaption) {
     setTable(w, {{{"1", "30", "30", "3"}}, {{"2", "34", "30", "3"}}});
     const QPoint first = at(w, 30, 30);
     w.FindHotSpot(first.x(), first.y());
-    const QRect caption = w.Memo1->geometry();
+    const QRect caption = w.designControl<QLabel>("Memo1")->geometry();
     // Another hot-spot of the group shown: the caption stays where it was.
     const QPoint second = at(w, 36, 30);
     w.FindHotSpot(second.x(), second.y());
     EXPECT_EQ(w.lungPicture().HoveredHotSpot, 2);
-    EXPECT_EQ(w.Memo1->geometry(), caption);
+    EXPECT_EQ(w.designControl<QLabel>("Memo1")->geometry(), caption);
     const QPoint off = at(w, 80, 80);
     w.FindHotSpot(off.x(), off.y());
     EXPECT_EQ(w.ShownPicture(), 1);
-    EXPECT_FALSE(w.Memo1->isVisible());
+    EXPECT_FALSE(w.designControl<QLabel>("Memo1")->isVisible());
     // A left click there makes no panel active; a right click opens the general page.
     w.state().session.parameters.activePanel = 5;
     w.HotSpotClick(Qt::LeftButton, off.x(), off.y());
@@ -336,12 +340,13 @@ TEST_P(HotSpotsBlocked, NothingFollowsTheMouse) {
     s.RunInProgress = c.runInProgress;
     w.lungPicture().animation.AnimationBusy = c.animationBusy;
     const QPoint p = at(w, 50, 50);
-    sendMouse(w.Image1, QEvent::MouseMove, p, Qt::NoButton);
+    sendMouse(w.designControl<ImageBox>("Image1"), QEvent::MouseMove, p, Qt::NoButton);
     EXPECT_EQ(w.ShownPicture(), 1);
-    EXPECT_FALSE(w.Memo1->isVisible());
+    EXPECT_FALSE(w.designControl<QLabel>("Memo1")->isVisible());
     EXPECT_EQ(w.lungPicture().HoveredHotSpot, -1);
     if (c.activePanel == 0) {
-        sendMouse(w.Image1, QEvent::MouseButtonPress, p, Qt::RightButton);
+        sendMouse(w.designControl<ImageBox>("Image1"), QEvent::MouseButtonPress, p,
+                  Qt::RightButton);
         EXPECT_TRUE(f.helpPages.isEmpty());
     }
     s.RunInProgress = false;
@@ -359,10 +364,10 @@ TEST(HotSpots, MouseOverThePictureActsWhenNothingBlocksIt) {
     TForm1& w = f.start();
     setTable(w, {{{"1", "50", "50", "5"}}});
     const QPoint p = at(w, 50, 50);
-    sendMouse(w.Image1, QEvent::MouseMove, p, Qt::NoButton);
+    sendMouse(w.designControl<ImageBox>("Image1"), QEvent::MouseMove, p, Qt::NoButton);
     EXPECT_EQ(w.ShownPicture(), 5);
-    EXPECT_TRUE(w.Memo1->isVisible());
-    sendMouse(w.Image1, QEvent::MouseButtonPress, p, Qt::LeftButton);
+    EXPECT_TRUE(w.designControl<QLabel>("Memo1")->isVisible());
+    sendMouse(w.designControl<ImageBox>("Image1"), QEvent::MouseButtonPress, p, Qt::LeftButton);
     EXPECT_EQ(w.state().session.parameters.activePanel, 5);
 }
 
@@ -382,7 +387,7 @@ bool highlightedNear(const QImage& image, int x, int y) {
 TEST(DeliveredHotSpots, EveryPointLiesOnTheRegionItsPictureHighlights) {
     MainWindowFixture f;
     TForm1& w = f.start();
-    const StringGrid& t = *w.tparm;
+    const StringGrid& t = *w.designControl<StringGrid>("tparm");
     ASSERT_GT(t.rowCount(), 40);
     EXPECT_EQ(t.cells(1, 0), "x");
     int checked = 0;

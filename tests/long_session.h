@@ -34,16 +34,17 @@ inline LongSessionEvents runLongSession(TForm1& w, const QString& simulationsFol
     // Where each slider goes, as a share of its range: away from the extremes, so that most
     // runs complete and the session stays a few seconds long.
     constexpr double shares[] = {0.35, 0.5, 0.62, 0.42, 0.55, 0.3, 0.66};
-    QFrame* const panels[] = {w.Panel1, w.Panel2, w.Panel3, w.Panel4};
+    QFrame* const panels[] = {w.designControl<QFrame>("Panel1"), w.designControl<QFrame>("Panel2"),
+                              w.designControl<QFrame>("Panel3"), w.designControl<QFrame>("Panel4")};
 
     QString answer;
-    w.fileDialogHook = [&answer](TForm1::FileDialogKind, const QString&) { return answer; };
+    w.interaction().chooseFile = [&answer](FileDialogKind, const QString&) { return answer; };
     LongSessionEvents events;
     for (int k = 1; k <= runs; ++k) {
         if (k % 3 == 1) w.LungPartMenuItem(lungParts[(k / 3) % std::size(lungParts)]);
         QTest::mouseClick(panels[k % 4], Qt::LeftButton, {}, QPoint(2, 2));
         for (int column = 1; column <= 8; ++column) {
-            TrackBar* slider = w.TrackBars[column];
+            TrackBar* slider = w.designControl<TrackBar>(QString("TrackBar%1").arg(column));
             if (!slider->isEnabled()) continue;
             const double share = shares[(k + column) % std::size(shares)];
             slider->setPosition(slider->minimum() +
@@ -51,9 +52,11 @@ inline LongSessionEvents runLongSession(TForm1& w, const QString& simulationsFol
         }
         if (k % 8 == 0) {
             w.OptionMenuItem(1 + k % 4);
-            w.TrackBars[9]->setPosition(w.TrackBars[9]->minimum() +
-                                        (w.TrackBars[9]->maximum() - w.TrackBars[9]->minimum()) /
-                                            3);
+            w.designControl<TrackBar>("TrackBar9")
+                ->setPosition(w.designControl<TrackBar>("TrackBar9")->minimum() +
+                              (w.designControl<TrackBar>("TrackBar9")->maximum() -
+                               w.designControl<TrackBar>("TrackBar9")->minimum()) /
+                                  3);
         }
         if (k % 10 == 0) w.Button11Click(); // "reset all"
 
@@ -61,17 +64,17 @@ inline LongSessionEvents runLongSession(TForm1& w, const QString& simulationsFol
 
         RunHistory& history = *w.state().session.history;
         if (k % 4 == 0 && history.runCount >= 1) {
-            w.StringGrid2->setRow(1);
+            w.designControl<StringGrid>("StringGrid2")->setRow(1);
             w.Button8Click();
             ++events.animations;
         }
         if (k % 5 == 0 && history.runCount >= 2) {
-            w.StringGrid2->setRow(2);
+            w.designControl<StringGrid>("StringGrid2")->setRow(2);
             w.DeleteSelectedRunCommand();
             ++events.deletions;
         }
         if (k % 7 == 0 && history.runCount >= 1) {
-            w.StringGrid2->setRow(history.runCount);
+            w.designControl<StringGrid>("StringGrid2")->setRow(history.runCount);
             w.UseSelectedRunAsReference();
             ++events.referenceChanges;
         }
@@ -88,7 +91,7 @@ inline LongSessionEvents runLongSession(TForm1& w, const QString& simulationsFol
         if (k % 25 == 0) w.menuItem("Reset1")->trigger(); // "ref.Default"
         afterRun(k);
     }
-    w.fileDialogHook = nullptr;
+    w.interaction().chooseFile = nullptr;
     return events;
 }
 

@@ -38,7 +38,7 @@ TEST(LongSession, FiftyRunsWithEveryCommandKeepTheProgramSound) {
         ASSERT_GE(history.selectedRun, -1);
         ASSERT_LE(history.selectedRun, history.runCount);
         ASSERT_FALSE(w.state().RunInProgress);
-        ASSERT_TRUE(w.Button2->isEnabled());
+        ASSERT_TRUE(w.designControl<QPushButton>("Button2")->isEnabled());
         if (history.runCount >= 1) {
             const float status = history.slot(1).runStatus;
             EXPECT_TRUE(status == 1.0f || status == 0.0f || status == -1.0f) << status;
@@ -58,7 +58,7 @@ TEST(LongSession, FiftyRunsWithEveryCommandKeepTheProgramSound) {
     // What was saved last is the history as it was then, and it opens in a new window.
     const QByteArray saved = readAll(simulations + "/session-2.spi");
     ASSERT_EQ(saved.size(), 621360);
-    w.fileDialogHook = [&](TForm1::FileDialogKind, const QString&) {
+    w.interaction().chooseFile = [&](FileDialogKind, const QString&) {
         return simulations + "/session-final.spi";
     };
     w.menuItem("Saveas1")->trigger();

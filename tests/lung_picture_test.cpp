@@ -373,7 +373,7 @@ TEST(LungPictures, StartUpDecodesTheFivePicturesAndRemovesTheScratchFile) {
     for (int k = 1; k <= 5; ++k) EXPECT_FALSE(p.PictureTable[k].isNull()) << k;
     for (int k = 6; k <= 11; ++k) EXPECT_TRUE(p.PictureTable[k].isNull()) << k;
     EXPECT_FALSE(p.BackgroundPicture.isNull());
-    EXPECT_EQ(p.PictureBuffer.size(), w.Image1->size());
+    EXPECT_EQ(p.PictureBuffer.size(), w.designControl<ImageBox>("Image1")->size());
     EXPECT_FALSE(QFile::exists(f.folder.filePath("datfiles1/temp.dat")));
     // Each region picture differs from the general view.
     for (int k = 2; k <= 5; ++k) EXPECT_NE(p.PictureTable[k], p.PictureTable[1]) << k;
@@ -398,13 +398,13 @@ TEST(LungPictures, DamagedPictureIsReportedAndEndsTheProgram) {
 TEST(ShowPicture, CaptionSitsAboveAndRightOfTheAnchor) {
     MainWindowFixture f;
     TForm1& w = f.start();
-    ASSERT_EQ(w.Image1->pos(), QPoint(10, 0));
-    ASSERT_EQ(w.Memo1->height(), 25);
+    ASSERT_EQ(w.designControl<ImageBox>("Image1")->pos(), QPoint(10, 0));
+    ASSERT_EQ(w.designControl<QLabel>("Memo1")->height(), 25);
     w.ShowPicture(3, 100, 200);
-    EXPECT_EQ(w.Memo1->text(), " middle");
-    EXPECT_EQ(w.Memo1->geometry(), QRect(115, 170, 70, 25));
-    EXPECT_TRUE(w.Memo1->isVisible());
-    EXPECT_TRUE(w.Timer1->isActive());
+    EXPECT_EQ(w.designControl<QLabel>("Memo1")->text(), " middle");
+    EXPECT_EQ(w.designControl<QLabel>("Memo1")->geometry(), QRect(115, 170, 70, 25));
+    EXPECT_TRUE(w.designControl<QLabel>("Memo1")->isVisible());
+    EXPECT_TRUE(w.designControl<QTimer>("Timer1")->isActive());
     EXPECT_EQ(w.ShownPicture(), 3);
 }
 
@@ -412,26 +412,28 @@ TEST(ShowPicture, RequestingTheShownSlotDoesNothing) {
     MainWindowFixture f;
     TForm1& w = f.start();
     w.ShowPicture(3, 100, 200);
-    w.Image1->picture().fill(Qt::magenta);
+    w.designControl<ImageBox>("Image1")->picture().fill(Qt::magenta);
     w.ShowPicture(3, 10, 10);
-    EXPECT_EQ(w.Memo1->geometry(), QRect(115, 170, 70, 25)); // the caption did not move
-    EXPECT_EQ(w.Image1->picture().pixelColor(5, 5), QColor(Qt::magenta));
+    EXPECT_EQ(w.designControl<QLabel>("Memo1")->geometry(),
+              QRect(115, 170, 70, 25)); // the caption did not move
+    EXPECT_EQ(w.designControl<ImageBox>("Image1")->picture().pixelColor(5, 5), QColor(Qt::magenta));
 }
 
 TEST(ShowPicture, MinusTwoAlwaysRepaintsSlotOneAndHidesTheCaption) {
     MainWindowFixture f;
     TForm1& w = f.start();
     w.ShowPicture(1);
-    QImage slot1 = w.Image1->picture().copy();
+    QImage slot1 = w.designControl<ImageBox>("Image1")->picture().copy();
     w.ShowPicture(4, 50, 50);
-    ASSERT_TRUE(w.Memo1->isVisible());
+    ASSERT_TRUE(w.designControl<QLabel>("Memo1")->isVisible());
     w.ShowPicture(1);
-    w.Image1->picture().fill(Qt::magenta); // an airway drawing over slot 1
-    w.ShowPicture(1);                      // the shown slot: nothing
-    EXPECT_EQ(w.Image1->picture().pixelColor(5, 5), QColor(Qt::magenta));
+    w.designControl<ImageBox>("Image1")->picture().fill(
+        Qt::magenta); // an airway drawing over slot 1
+    w.ShowPicture(1); // the shown slot: nothing
+    EXPECT_EQ(w.designControl<ImageBox>("Image1")->picture().pixelColor(5, 5), QColor(Qt::magenta));
     w.ShowPicture(-2);
-    EXPECT_EQ(w.Image1->picture(), slot1);
-    EXPECT_FALSE(w.Memo1->isVisible());
+    EXPECT_EQ(w.designControl<ImageBox>("Image1")->picture(), slot1);
+    EXPECT_FALSE(w.designControl<QLabel>("Memo1")->isVisible());
     EXPECT_EQ(w.ShownPicture(), 1);
 }
 
@@ -439,24 +441,26 @@ TEST(ShowPicture, MinusThreeRepaintsTheShownSlotAndKeepsTheCaption) {
     MainWindowFixture f;
     TForm1& w = f.start();
     w.ShowPicture(5, 100, 100);
-    const QImage slot5 = w.Image1->picture().copy();
-    const QRect caption = w.Memo1->geometry();
-    w.Image1->picture().fill(Qt::magenta);
+    const QImage slot5 = w.designControl<ImageBox>("Image1")->picture().copy();
+    const QRect caption = w.designControl<QLabel>("Memo1")->geometry();
+    w.designControl<ImageBox>("Image1")->picture().fill(Qt::magenta);
     w.ShowPicture(-3, 300, 300);
-    EXPECT_EQ(w.Image1->picture(), slot5);
-    EXPECT_EQ(w.Memo1->geometry(), caption);
-    EXPECT_EQ(w.Memo1->text(), " lungs ");
-    EXPECT_TRUE(w.Memo1->isVisible());
+    EXPECT_EQ(w.designControl<ImageBox>("Image1")->picture(), slot5);
+    EXPECT_EQ(w.designControl<QLabel>("Memo1")->geometry(), caption);
+    EXPECT_EQ(w.designControl<QLabel>("Memo1")->text(), " lungs ");
+    EXPECT_TRUE(w.designControl<QLabel>("Memo1")->isVisible());
 }
 
 TEST(ShowPicture, FirstPaintShowsSlotOne) {
     MainWindowFixture f;
     TForm1& w = f.start();
     QApplication::processEvents();
-    w.Image1->repaint();
+    w.designControl<ImageBox>("Image1")->repaint();
     EXPECT_EQ(w.ShownPicture(), 1);
     // The general view fills the picture area.
-    EXPECT_NE(w.Image1->picture().pixelColor(w.Image1->width() / 2, w.Image1->height() / 2),
+    EXPECT_NE(w.designControl<ImageBox>("Image1")->picture().pixelColor(
+                  w.designControl<ImageBox>("Image1")->width() / 2,
+                  w.designControl<ImageBox>("Image1")->height() / 2),
               QColor(Qt::white));
 }
 
@@ -482,11 +486,12 @@ TEST(ShowPicture, EmptySlotsDrawNothing) {
     MainWindowFixture f;
     TForm1& w = f.start();
     w.ShowPicture(3, 10, 10);
-    w.Image1->picture().fill(Qt::magenta);
+    w.designControl<ImageBox>("Image1")->picture().fill(Qt::magenta);
     w.ShowPicture(8, 10, 10);
     EXPECT_EQ(w.ShownPicture(), 8);
-    EXPECT_FALSE(w.Memo1->isVisible());
-    EXPECT_EQ(w.Image1->picture().pixelColor(20, 20), QColor(Qt::magenta));
+    EXPECT_FALSE(w.designControl<QLabel>("Memo1")->isVisible());
+    EXPECT_EQ(w.designControl<ImageBox>("Image1")->picture().pixelColor(20, 20),
+              QColor(Qt::magenta));
 }
 
 struct TimeOutCase {
@@ -504,7 +509,7 @@ TEST_P(LabelTimeOut, HidesTheCaptionAndShowsSlotOneWhenNoPanelIsActive) {
     w.ShowPicture(3, 100, 100);
     w.state().session.parameters.activePanel = c.activePanel;
     w.Timer1Timer();
-    EXPECT_FALSE(w.Memo1->isVisible());
+    EXPECT_FALSE(w.designControl<QLabel>("Memo1")->isVisible());
     EXPECT_EQ(w.ShownPicture(), c.shownAfter);
 }
 
@@ -527,14 +532,14 @@ TEST_P(VariableMenu, SetsTheCodeAndChecksOnlyItsItem) {
     MainWindowFixture f;
     TForm1& w = f.start();
     ASSERT_TRUE(w.menuItem("wypywcakowity1")->isChecked());
-    const QImage plot = w.Image2->picture().copy();
+    const QImage plot = w.designControl<ImageBox>("Image2")->picture().copy();
     w.menuItem(c.item)->trigger();
     EXPECT_EQ(w.state().session.parameters.displayVariable, c.code);
     for (const char* item : {"wypywcakowity1", "wypywzpuc1", "gdysamoograniczanie1",
                              "oprperyferyjny1", "oprposrednichlobesel1", "ci1"})
         EXPECT_EQ(w.menuItem(item)->isChecked(), std::string(item) == c.item) << item;
     // Nothing is redrawn: the code takes effect with the next run.
-    EXPECT_EQ(w.Image2->picture(), plot);
+    EXPECT_EQ(w.designControl<ImageBox>("Image2")->picture(), plot);
 }
 
 INSTANTIATE_TEST_SUITE_P(

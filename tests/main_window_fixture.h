@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 #include "app/main_window.h"
 #include "toolkit/message_box.h"
@@ -29,29 +30,41 @@ inline void writeFile(const QString& path, const QByteArray& bytes) {
 struct MainWindowFixture {
     QTemporaryDir folder;
     std::unique_ptr<TForm1> window;
-    QStringList messages;  // every message box the program tried to show
-    QStringList helpPages; // every help page the program tried to show
-    MessageSink previousSink;
+    QStringList messages;            // every message box the program tried to show
+    QStringList helpPages;           // every help page the program tried to show
+    std::vector<SystemSound> sounds; // every sound that ended a run
+    QStringList saveQuestions;       // every "Save changes ...?" asked
+    SaveChoice saveAnswer = SaveChoice::Discard;
 
     MainWindowFixture() {
         copyTree(PULMORA_BIN_DIR "/datfiles1", folder.filePath("datfiles1"));
         copyTree(PULMORA_BIN_DIR "/helpfiles", folder.filePath("helpfiles"));
         QDir(folder.path()).mkpath("simulations");
-        previousSink = setMessageSink([this](MessageKind, const QString& text) {
-            messages << text;
-            return true;
-        });
     }
     ~MainWindowFixture() {
         window.reset();
-        setMessageSink(previousSink);
+        clearProgramEndRequest(); // a test that quit leaves the next one its message boxes
+    }
+
+    // Nobody is at the screen: messages, help pages and sounds are recorded instead.
+    UserInteraction recordingInteraction() {
+        UserInteraction ui;
+        ui.message = [this](MessageKind, const QString& text) {
+            messages << text;
+            return true;
+        };
+        ui.helpPage = [this](const QString& path) { helpPages << QFileInfo(path).fileName(); };
+        ui.sound = [this](SystemSound s) { sounds.push_back(s); };
+        ui.saveQuestion = [this](const QString& text) {
+            saveQuestions << text;
+            return saveAnswer;
+        };
+        return ui;
     }
 
     TForm1& start(int width = 1280, int height = 1024) {
-        window = std::make_unique<TForm1>(folder.path(), ScreenSize{width, height});
-        window->helpPageHook = [this](const QString& path) {
-            helpPages << QFileInfo(path).fileName();
-        };
+        window = std::make_unique<TForm1>(folder.path(), ScreenSize{width, height},
+                                          recordingInteraction());
         window->show();
         return *window;
     }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <QTextEdit>
+
+#include <optional>
 
 #include "app/help_window.h"
 #include "app/image_box.h"
@@ -58,17 +62,17 @@ TEST(MainWindow, StartsShowingTheStandardReference) {
     TForm1& w = f.start();
     EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join("\n").toStdString();
     EXPECT_EQ(w.windowTitle(), "Pulmora");
-    EXPECT_EQ(w.StringGrid1->cells(0, 1), "FEV1");
-    EXPECT_EQ(w.StringGrid1->cells(2, 1), "2.84");
-    EXPECT_EQ(w.StringGrid1->cells(3, 1), "2.84");
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid1")->cells(0, 1), "FEV1");
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid1")->cells(2, 1), "2.84");
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid1")->cells(3, 1), "2.84");
     for (int row : {1, 2, 3, 4, 5, 6, 7, 8, 12, 13})
-        EXPECT_EQ(w.StringGrid1->cells(4, row), "100") << row;
-    EXPECT_EQ(w.StringGrid2->cells(0, 0), "   100");
-    EXPECT_EQ(w.StringGrid2->cells(0, 4), "   100");
-    EXPECT_EQ(w.StringGrid3->cells(0, 4), "   100");
+        EXPECT_EQ(w.designControl<StringGrid>("StringGrid1")->cells(4, row), "100") << row;
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid2")->cells(0, 0), "   100");
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid2")->cells(0, 4), "   100");
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid3")->cells(0, 4), "   100");
     EXPECT_EQ(w.label("Label26")->text(), "Data from file:  Standard");
     // The standard loop is drawn: red is absent, black ink lies above the volume axis.
-    const QImage& plot = w.Image2->picture();
+    const QImage& plot = w.designControl<ImageBox>("Image2")->picture();
     int ink = 0;
     for (int y = 0; y < plot.height() * 70 / 100; ++y)
         for (int x = plot.width() / 5; x < plot.width() / 2; ++x)
@@ -84,22 +88,26 @@ TEST(MainWindow, HistoryTableColoursTieRowsToCurves) {
     RunHistory& h = *w.state().session.history;
     h.runCount = 2;
     h.selectedRun = 2;
-    for (int r = 0; r < 5; ++r) w.StringGrid2->setCells(0, r, "   888");
-    const QImage image = w.StringGrid2->grab().toImage();
+    for (int r = 0; r < 5; ++r)
+        w.designControl<StringGrid>("StringGrid2")->setCells(0, r, "   888");
+    const QImage image = w.designControl<StringGrid>("StringGrid2")->grab().toImage();
     auto cellHas = [&](int row, const QColor& c) {
-        const QRect r = w.StringGrid2->cellRect(0, row);
+        const QRect r = w.designControl<StringGrid>("StringGrid2")->cellRect(0, row);
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
                 if (image.pixelColor(x, y) == c) return true;
         return false;
     };
-    const QRect row2 = w.StringGrid2->cellRect(1, 2);
+    const QRect row2 = w.designControl<StringGrid>("StringGrid2")->cellRect(1, 2);
     EXPECT_EQ(image.pixelColor(row2.center()), QColor(0xFF, 0xFF, 0x00)) << "selected row yellow";
     EXPECT_TRUE(cellHas(2, QColor(0x00, 0x80, 0x00))) << "its text green";
-    EXPECT_EQ(image.pixelColor(w.StringGrid2->cellRect(1, 4).center()), QColor(0xB0, 0xB0, 0xB0));
+    EXPECT_EQ(image.pixelColor(w.designControl<StringGrid>("StringGrid2")->cellRect(1, 4).center()),
+              QColor(0xB0, 0xB0, 0xB0));
     EXPECT_FALSE(cellHas(3, QColor(0x80, 0x00, 0x80))) << "row 3 is beyond the run count";
-    const int lineY = w.StringGrid2->cellRect(2, 0).top() + w.StringGrid2->rowHeight(0) - 1;
-    EXPECT_EQ(image.pixelColor(w.StringGrid2->cellRect(2, 0).center().x(), lineY),
+    const int lineY = w.designControl<StringGrid>("StringGrid2")->cellRect(2, 0).top() +
+                      w.designControl<StringGrid>("StringGrid2")->rowHeight(0) - 1;
+    EXPECT_EQ(image.pixelColor(
+                  w.designControl<StringGrid>("StringGrid2")->cellRect(2, 0).center().x(), lineY),
               QColor(Qt::black));
 }
 
@@ -107,38 +115,56 @@ TEST(MainWindow, CommentWithTwoPartsShowsARuleBetweenThem) {
     MainWindowFixture f;
     TForm1& w = f.start();
     w.ShowComment(1);
-    const QStringList lines = w.RichEdit1->toPlainText().split('\n');
-    ASSERT_EQ(lines.size(), 3) << w.RichEdit1->toPlainText().toStdString();
+    const QStringList lines = w.designControl<QTextEdit>("RichEdit1")->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 3)
+        << w.designControl<QTextEdit>("RichEdit1")->toPlainText().toStdString();
     EXPECT_FALSE(lines[0].isEmpty());
     EXPECT_TRUE(lines[1].startsWith("----"));
     EXPECT_EQ(lines[1].count('-'), lines[1].size());
     EXPECT_FALSE(lines[2].isEmpty());
 }
 
+// The rule spans the box's writing width whenever the comment comes, also the first one, shown
+// while the window is being built and not yet on the screen.
+TEST(MainWindow, TheFirstCommentsRuleSpansTheBox) {
+    MainWindowFixture f;
+    TForm1& w = f.start();
+    auto* box = w.designControl<QTextEdit>("RichEdit1");
+    const QStringList lines = box->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 3) << box->toPlainText().toStdString();
+    const QFontMetrics metrics(box->font());
+    const int writing = box->viewport()->width() - 2 * int(box->document()->documentMargin());
+    const int rule = metrics.horizontalAdvance(lines[1]);
+    EXPECT_LT(rule, writing);
+    EXPECT_GE(rule + 2 * metrics.horizontalAdvance('-'), writing) << lines[1].size() << " dashes";
+}
+
 TEST(MainWindow, MissingCommentsFileIsReportedAndTheProgramGoesOn) {
     MainWindowFixture f;
     TForm1& w = f.start();
     QFile::remove(f.folder.filePath("helpfiles/pdp.txt"));
-    w.RichEdit1->setPlainText("before");
+    w.designControl<QTextEdit>("RichEdit1")->setPlainText("before");
     w.ShowComment(11);
     ASSERT_EQ(f.messages.size(), 1);
     EXPECT_TRUE(f.messages[0].contains("pdp.txt"));
-    EXPECT_EQ(w.RichEdit1->toPlainText(), "before");
+    EXPECT_EQ(w.designControl<QTextEdit>("RichEdit1")->toPlainText(), "before");
 }
 
 TEST(MainWindow, MissingHelpPageIsReportedAndOtherPagesStillOpen) {
     MainWindowFixture f;
     TForm1& w = f.start();
-    w.helpPageHook = nullptr; // through the real help window
+    w.interaction().helpPage = nullptr; // through the real help window
     QStringList errors;
-    const HelpErrorSink previous = setHelpErrorSink([&](const QString& m) { errors << m; });
+    w.interaction().helpError = [&](const QString& m) { errors << m; };
     QFile::remove(f.folder.filePath("helpfiles/H0007.rtf"));
     w.menuItem("help3")->trigger();
-    setHelpErrorSink(previous);
+    w.interaction().helpError = nullptr;
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("H0007.rtf"));
-    EXPECT_FALSE(w.Form4->isVisible());
-    EXPECT_TRUE(loadHelpPage(*w.Form4, f.folder.filePath("helpfiles/H0008.rtf")).loaded());
+    EXPECT_FALSE(w.designControl<TForm4>("Form4")->isVisible());
+    EXPECT_TRUE(
+        loadHelpPage(*w.designControl<TForm4>("Form4"), f.folder.filePath("helpfiles/H0008.rtf"))
+            .loaded());
 }
 
 TEST(MainWindow, MenusCarryTheirCaptions) {
@@ -167,3 +193,57 @@ TEST(MainWindow, MenusCarryTheirCaptions) {
 }
 
 } // namespace
+
+namespace pulmora {
+namespace {
+
+struct ShortcutCase {
+    const char* name;
+    const char* keys;
+    // What the key did: the file dialog asked (and of which kind), the runs, a help page,
+    // whether the window is still open.
+    std::optional<FileDialogKind> dialog;
+    int runs;
+    const char* helpPage;
+    bool stillOpen;
+};
+
+class Shortcut : public testing::TestWithParam<ShortcutCase> {};
+
+TEST_P(Shortcut, DoesWhatItsCommandDoes) {
+    const ShortcutCase& c = GetParam();
+    testing_support::MainWindowFixture f;
+    TForm1& w = f.start();
+    QApplication::setActiveWindow(&w);
+    std::optional<FileDialogKind> asked;
+    w.interaction().chooseFile = [&asked](FileDialogKind kind, const QString&) {
+        asked = kind;
+        return QString(); // cancelled
+    };
+    QTest::keySequence(&w, QKeySequence(QString(c.keys)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, c.dialog);
+    EXPECT_EQ(w.state().session.history->runCount, c.runs);
+    EXPECT_EQ(f.helpPages, c.helpPage ? QStringList{c.helpPage} : QStringList{});
+    EXPECT_EQ(w.isVisible(), c.stillOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Shortcut,
+    testing::Values(ShortcutCase{"open", "Ctrl+O", FileDialogKind::Open, 0, nullptr, true},
+                    ShortcutCase{"save_as", "Ctrl+Shift+S", FileDialogKind::Save, 0, nullptr, true},
+                    ShortcutCase{"start", "F5", std::nullopt, 1, nullptr, true},
+                    ShortcutCase{"help", "F1", std::nullopt, 0, "H0000.rtf", true},
+                    ShortcutCase{"quit", "Ctrl+Q", std::nullopt, 0, nullptr, false}),
+    testing_support::caseName);
+
+TEST(Shortcut, SaveWritesTheCurrentFile) {
+    testing_support::MainWindowFixture f;
+    TForm1& w = f.start();
+    QApplication::setActiveWindow(&w);
+    QTest::keySequence(&w, QKeySequence::Save);
+    EXPECT_TRUE(QFile::exists(f.folder.filePath("simulations/" + w.currentFileName())));
+}
+
+} // namespace
+} // namespace pulmora

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolTip>
 
 #include "main_window_fixture.h"
 #include "test_names.h"
@@ -20,7 +21,7 @@ namespace {
 std::vector<int> enabledSliders(const TForm1& w) {
     std::vector<int> on;
     for (int k = 1; k <= 8; ++k)
-        if (w.TrackBars[k]->isEnabled()) on.push_back(k);
+        if (w.designControl<TrackBar>(QString("TrackBar%1").arg(k))->isEnabled()) on.push_back(k);
     return on;
 }
 
@@ -45,7 +46,7 @@ TEST_P(EnableRules, OpenOnlyThePanelsSlidersLessTheLobeLimits) {
     if (c.lungPartItem) w.menuItem(c.lungPartItem)->trigger();
     clickPanel(w.findChild<QFrame*>(c.panel));
     EXPECT_EQ(enabledSliders(w), c.enabled);
-    EXPECT_TRUE(w.TrackBars[4]->isHidden());
+    EXPECT_TRUE(w.designControl<TrackBar>("TrackBar4")->isHidden());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,11 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Sliders, WriteTheCellTheHistoryRowAndTheComment) {
     MainWindowFixture f;
     TForm1& w = f.start();
-    clickPanel(w.Panel2);
-    w.TrackBars[3]->setPosition(600);
+    clickPanel(w.designControl<QFrame>("Panel2"));
+    w.designControl<TrackBar>("TrackBar3")->setPosition(600);
     EXPECT_EQ(w.state().session.parameters.cell(kBothLungs, 2), 1600);
-    EXPECT_EQ(w.StringGrid2->cells(3, 0), "   1600");
-    EXPECT_FALSE(w.RichEdit1->toPlainText().isEmpty()) << "the slider's comment";
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid2")->cells(3, 0), "   1600");
+    EXPECT_FALSE(w.designControl<QTextEdit>("RichEdit1")->toPlainText().isEmpty())
+        << "the slider's comment";
 }
 
 TEST(Sliders, PlacingAnOffGridValueWritesBackTheSliderValue) {
@@ -75,7 +77,7 @@ TEST(Sliders, PlacingAnOffGridValueWritesBackTheSliderValue) {
     TForm1& w = f.start();
     w.state().session.history->slot(0).parameterMatrix[lungPartRow(kBothLungs)][0] = 150;
     w.PlaceSliders(0, false);
-    EXPECT_EQ(w.TrackBars[1]->position(), 258);
+    EXPECT_EQ(w.designControl<TrackBar>("TrackBar1")->position(), 258);
     EXPECT_EQ(w.state().session.parameters.cell(kBothLungs, 0), 149);
 }
 
@@ -83,8 +85,8 @@ TEST(Sliders, ChoosingALungPartWithEqualValuesFiresNothing) {
     MainWindowFixture f;
     TForm1& w = f.start();
     w.menuItem("Leftlung1")->trigger();
-    EXPECT_TRUE(w.RichEdit1->toPlainText().trimmed().isEmpty() ||
-                w.RichEdit1->toPlainText().contains("complete"))
+    EXPECT_TRUE(w.designControl<QTextEdit>("RichEdit1")->toPlainText().trimmed().isEmpty() ||
+                w.designControl<QTextEdit>("RichEdit1")->toPlainText().contains("complete"))
         << "no slider comment";
     EXPECT_EQ(w.label("Label56")->text(), "Left lung");
     EXPECT_TRUE(w.menuItem("Leftlung1")->isChecked());
@@ -94,25 +96,25 @@ TEST(Sliders, ChoosingALungPartWithEqualValuesFiresNothing) {
 TEST(ResetButtons, ResetAtInitialPositionsOnlyClearsTheComment) {
     MainWindowFixture f;
     TForm1& w = f.start();
-    w.RichEdit1->setPlainText("something");
+    w.designControl<QTextEdit>("RichEdit1")->setPlainText("something");
     const ParameterSet before = w.state().session.parameters;
-    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QTest::mouseClick(w.designControl<QPushButton>("Button1"), Qt::LeftButton);
     EXPECT_EQ(w.state().session.parameters.matrix, before.matrix);
     EXPECT_EQ(w.state().session.parameters.options, before.options);
-    EXPECT_TRUE(w.RichEdit1->toPlainText().isEmpty());
+    EXPECT_TRUE(w.designControl<QTextEdit>("RichEdit1")->toPlainText().isEmpty());
 }
 
 TEST(ResetButtons, ResetAllAfterEditingTheLeftLungReturnsEverythingTo100) {
     MainWindowFixture f;
     TForm1& w = f.start();
     w.menuItem("Leftlung1")->trigger();
-    clickPanel(w.Panel3);
-    w.TrackBars[5]->setPosition(400);
+    clickPanel(w.designControl<QFrame>("Panel3"));
+    w.designControl<TrackBar>("TrackBar5")->setPosition(400);
     w.state().session.parameters.cell(kRightLowerLobe, 7) = 50;
-    w.TrackBars[9]->setPosition(0);
+    w.designControl<TrackBar>("TrackBar9")->setPosition(0);
     EXPECT_EQ(w.state().session.parameters.cell(kLeftLung, 4), 400);
     EXPECT_EQ(w.state().session.parameters.option(1), 25);
-    QTest::mouseClick(w.Button11, Qt::LeftButton);
+    QTest::mouseClick(w.designControl<QPushButton>("Button11"), Qt::LeftButton);
     for (const auto& row : w.state().session.parameters.matrix)
         for (double v : row) EXPECT_EQ(v, 100.0);
     for (double o : w.state().session.parameters.options) EXPECT_EQ(o, 100.0);
@@ -121,17 +123,51 @@ TEST(ResetButtons, ResetAllAfterEditingTheLeftLungReturnsEverythingTo100) {
 TEST(Options, MenuItemChoosesTheSliderAndTheColumn) {
     MainWindowFixture f;
     TForm1& w = f.start();
-    w.TrackBars[9]->setPosition(0);
+    w.designControl<TrackBar>("TrackBar9")->setPosition(0);
     EXPECT_EQ(w.state().session.parameters.option(1), 25);
-    EXPECT_EQ(w.StringGrid3->cells(0, 0), "   25");
-    w.TrackBars[9]->setPosition(400);
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid3")->cells(0, 0), "   25");
+    w.designControl<TrackBar>("TrackBar9")->setPosition(400);
     EXPECT_EQ(w.state().session.parameters.option(1), 400);
     w.menuItem("N21")->trigger();
     EXPECT_EQ(w.label("Label53")->text(), "expiration rapidity");
-    EXPECT_EQ(w.TrackBars[9]->position(), 200) << "option 2 is still 100";
+    EXPECT_EQ(w.designControl<TrackBar>("TrackBar9")->position(), 200) << "option 2 is still 100";
     EXPECT_EQ(w.state().session.parameters.option(1), 400) << "option 1 kept its value";
-    EXPECT_EQ(w.StringGrid3->cells(0, 4), "   100");
+    EXPECT_EQ(w.designControl<StringGrid>("StringGrid3")->cells(0, 4), "   100");
     EXPECT_FALSE(w.menuItem("N51")->isEnabled());
 }
+
+} // namespace
+
+namespace {
+
+struct ValueTipCase {
+    const char* name;
+    int slider;      // TrackBar1 ... 9
+    int position;    // where it is moved
+    const char* tip; // its value in percent
+};
+
+class SliderValue : public testing::TestWithParam<ValueTipCase> {};
+
+// While the slider is dragged its value shows beside the mouse; afterwards it is its tooltip.
+TEST_P(SliderValue, ShowsWhileDraggedAndInTheTooltip) {
+    const ValueTipCase& c = GetParam();
+    MainWindowFixture f;
+    TForm1& w = f.start();
+    w.PanelClick(w.designControl<QFrame>("Panel3"));
+    auto* slider = w.designControl<TrackBar>(QString("TrackBar%1").arg(c.slider));
+    slider->setSliderDown(true);
+    slider->setPosition(c.position);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QString(c.tip));
+    slider->setSliderDown(false);
+    QToolTip::hideText();
+    EXPECT_EQ(slider->toolTip(), QString(c.tip));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sliders, SliderValue,
+                         testing::Values(ValueTipCase{"peripheral_resistance", 5, 400, "400 %"},
+                                         ValueTipCase{"option", 9, 400, "400 %"}),
+                         pulmora::testing_support::caseName);
 
 } // namespace

@@ -2,7 +2,12 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <string>
+
 #include "core/simulation_record.h"
+#include "files/file_commands.h"
+#include "files/simulation_file.h"
 #include "graphics/flow_volume_plot.h"
 #include "graphics/plot_geometry.h"
 #include "graphics/volume_time_plot.h"
@@ -188,6 +193,56 @@ TEST(VolumeTimePlot, RedrawOfARunWithoutSamplesDrawsNothing) {
     VolumeTimePlot plot;
     RedrawVolumeTimeCurve(plot, canvas, *history);
     EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::blue)) << "not even the frame";
+}
+
+} // namespace
+
+namespace {
+
+// Text is smoothed: its colour shows nearly, not exactly, in its strokes.
+bool nearly(const QColor& seen, const QColor& wanted) {
+    const int dr = seen.red() - wanted.red(), dg = seen.green() - wanted.green(),
+              db = seen.blue() - wanted.blue();
+    return dr * dr + dg * dg + db * db < 40 * 40;
+}
+
+// The legend: a line per drawn curve in the curve's colour, in the top right corner, which the
+// loops of the shipped teaching cases never reach.
+TEST(FlowVolumeLegend, NamesEachDrawnCurveInItsColourAboveEveryTeachingCasesLoops) {
+    const char* cases[] = {"asthma.spi",
+                           "copd.spi",
+                           "restriction.spi",
+                           "left-main-bronchus.spi",
+                           "lobar-obstruction.spi",
+                           "upper-airway-obstruction.spi"};
+    for (const char* name : cases) {
+        auto history = makeRunHistory();
+        const FileResult read =
+            openSimulationFile(std::string(PULMORA_BIN_DIR "/simulations/") + name, *history);
+        ASSERT_TRUE(read.ok) << name;
+        CountRunsAfterLoading(*history);
+        QImage image(W, H, QImage::Format_RGB32);
+        Canvas canvas(image);
+        DrawFlowVolumePlot(canvas, *history, 1);
+        // Where the legend is: from its first line down to its last, right of the middle.
+        int top = H, bottom = 0;
+        for (int slot = 0; slot <= std::min(history->runCount, kShownRuns); ++slot) {
+            bool found = false;
+            for (int y = 0; y < H / 3; ++y)
+                for (int x = W / 2; x < W; ++x)
+                    if (nearly(image.pixelColor(x, y), CurveColours[slot])) {
+                        found = true;
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            EXPECT_TRUE(found) << name << ": no legend line for slot " << slot;
+        }
+        // No loop rises into those rows: its largest expiratory flow stays below them.
+        const float legendFlow = (72.0f - 100.0f * float(bottom + 1) / float(H)) / 5.6f;
+        for (int slot = 0; slot <= kShownRuns; ++slot)
+            for (float flow : history->slot(slot).flowCurve)
+                EXPECT_GT(flow, -legendFlow) << name << " slot " << slot;
+    }
 }
 
 } // namespace

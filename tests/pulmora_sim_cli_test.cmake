@@ -33,6 +33,59 @@ if(NOT header STREQUAL "sample,loop_volume_l,loop_flow,vt_time_s,vt_volume_l" OR
   message(FATAL_ERROR "unexpected CSV: ${header}, ${rows} lines")
 endif()
 
+# Without --patient the records' reserved bytes stay zero (the default patient has no tag).
+file(READ "${WORK}/h.spi" tag OFFSET 123640 LIMIT 4 HEX)
+if(NOT tag STREQUAL "00000000")
+  message(FATAL_ERROR "the default patient wrote into the reserved bytes: ${tag}")
+endif()
+
+# A patient: each run's JSON gains its interpretation, and the saved file keeps the patient in
+# every record's reserved bytes (tag "PTNT", version 1, sex 2 male).
+execute_process(COMMAND "${SIM}" --patient male,70,170 --json --save "${WORK}/p.spi"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE pout ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT pout MATCHES "\"interpretation\":{\"patient\":{\"sex\":\"male\",\"age\":70,\"height\":170}")
+  message(FATAL_ERROR "--patient --json failed (${rc}): ${err}${pout}")
+endif()
+foreach(key fev1 fvc fev1Fvc fvcex frc tlc erv)
+  if(NOT pout MATCHES "\"${key}\":{\"observed\":[-0-9.e]+,\"predicted\":[-0-9.e]+,\"lln\":[-0-9.e]+,\"uln\":[-0-9.e]+,\"z\":[-0-9.e]+,\"percentPredicted\":[-0-9.e]+}")
+    message(FATAL_ERROR "interpretation of ${key} missing in: ${pout}")
+  endif()
+endforeach()
+foreach(key pattern severity sentence quality t0 bev bevLimit fet endOfTest fev1Acceptable
+            fvcAcceptable reasons)
+  if(NOT pout MATCHES "\"${key}\":")
+    message(FATAL_ERROR "key ${key} missing in: ${pout}")
+  endif()
+endforeach()
+foreach(slot 0 1 2 3 4)
+  math(EXPR at "${slot} * 124272 + 123640")
+  file(READ "${WORK}/p.spi" tag OFFSET ${at} LIMIT 6 HEX)
+  if(NOT tag STREQUAL "50544e540102")
+    message(FATAL_ERROR "slot ${slot} does not hold the patient: ${tag}")
+  endif()
+endforeach()
+file(SIZE "${WORK}/p.spi" size)
+if(NOT size EQUAL 621360)
+  message(FATAL_ERROR "simulation file with a patient has ${size} bytes")
+endif()
+
+# The reference values alone: one JSON object, no examination.
+execute_process(COMMAND "${SIM}" --predict female,46,165
+                RESULT_VARIABLE rc OUTPUT_VARIABLE pout ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT pout MATCHES "^{\"patient\":{\"sex\":\"female\",\"age\":46,\"height\":165},\"fev1\":{\"predicted\":2\\.829[0-9]*,\"lln\":2\\.11[0-9]*,\"uln\":3\\.51[0-9]*}")
+  message(FATAL_ERROR "--predict failed (${rc}): ${err}${pout}")
+endif()
+foreach(key fvc fev1Fvc frc tlc erv vc)
+  if(NOT pout MATCHES "\"${key}\":{\"predicted\":")
+    message(FATAL_ERROR "--predict: ${key} missing in: ${pout}")
+  endif()
+endforeach()
+execute_process(COMMAND "${SIM}" --predict male,90,170
+                RESULT_VARIABLE rc OUTPUT_VARIABLE pout ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT pout MATCHES "\"tlc\":{\"predicted\":null,\"lln\":null,\"uln\":null,\"reason\":\"GLI 2021 gives TLC for ages 5 \\.\\.\\. 80 years only\"}")
+  message(FATAL_ERROR "--predict outside the volumes' ages (${rc}): ${err}${pout}")
+endif()
+
 # A sweep: its CSV in input order with the first point equal to the standard run above, the
 # same point from a sweep file equal to the grid's, and nothing left behind but the CSV.
 string(REGEX MATCH "^[^\n]*" first_run "${out}")
@@ -69,6 +122,18 @@ foreach(key fev1 fvc fev1PercentFvc pef mef75 mef50 mef25 erv fet frc tlc flowVo
   math(EXPR k "${k} + 1")
 endforeach()
 
+# With --patient the sweep's rows gain the z-scores, the columns before them unchanged.
+execute_process(COMMAND "${SIM}" --sweep 0,4,100:400:2 --jobs 2 --patient female,46,165
+                RESULT_VARIABLE rc OUTPUT_VARIABLE zs ERROR_VARIABLE err)
+string(REGEX MATCHALL "[^\n]+" z_rows "${zs}")
+list(GET z_rows 0 z_header)
+list(GET z_rows 1 z_row)
+list(GET grid 1 plain_row)
+if(NOT rc EQUAL 0 OR NOT z_header STREQUAL "point,part0_col4_pct,status,${index_columns},fev1_z,fvc_z,fev1_fvc_z,fvcex_vc_z,frc_z,tlc_z,erv_z"
+   OR NOT z_row MATCHES "^${plain_row},[-0-9.e]+,[-0-9.e]+,[-0-9.e]+,[-0-9.e]+,[-0-9.e]+,[-0-9.e]+,[-0-9.e]+$")
+  message(FATAL_ERROR "sweep with a patient (${rc}): ${err}${zs}")
+endif()
+
 file(WRITE "${WORK}/points.txt" "# R(per) at 400 %\n--set 0,4,400\n")
 execute_process(COMMAND "${SIM}" --sweep-file "${WORK}/points.txt"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE listed ERROR_VARIABLE err)
@@ -104,6 +169,7 @@ set(bad_sweeps
   "--sweep-file|${WORK}/no-such-points.txt"
   "--sweep-file|${WORK}/bad-line.txt"
   "--sweep|0,4,100:400:2|--sweep-out|${WORK}/no/such/dir/s.csv"
+  "--sweep|0,4,100:400:2|--patient|female,46,99"
 )
 foreach(case IN LISTS bad_sweeps)
   string(REPLACE "|" " " shown "${case}")
@@ -142,6 +208,14 @@ set(bad_cases
   "--runs|0"
   "--runs"
   "--save|${WORK}/no/such/dir/x.spi"
+  "--patient|female,2,165"
+  "--patient|woman,46,165"
+  "--patient|female,46"
+  "--patient|female,46,165,1"
+  "--patient|male,nan,170"
+  "--patient"
+  "--predict|male,30,300"
+  "--predict|male,30,180|--json"
 )
 foreach(case IN LISTS bad_cases)
   string(REPLACE "|" " " shown "${case}")

@@ -66,13 +66,14 @@ TEST(SettingsListingWindow, OpensFromItsThreePlacesWithTheSelectedRun) {
     MainWindowFixture f;
     TForm1& w = f.start();
     w.menuItem("Leftlung1")->trigger();
-    w.TrackBars[5]->setPosition(positionFromValue(kColumnSliders[4], 400.0));
+    w.designControl<TrackBar>("TrackBar5")
+        ->setPosition(positionFromValue(kColumnSliders[4], 400.0));
     ASSERT_EQ(w.state().session.parameters.cell(kLeftLung, 4), 400.0);
     w.Button2Click();
     ASSERT_EQ(w.state().session.history->selectedRun, 1);
 
     QStringList seen;
-    w.modalWindowHook = [&](QWidget& window) {
+    w.interaction().showModal = [&](QWidget& window) {
         auto* table = window.findChild<StringGrid*>("SettingsTable");
         ASSERT_NE(table, nullptr);
         seen << table->cells(5, 2);
@@ -94,9 +95,9 @@ TEST(SettingsListingWindow, OpensFromItsThreePlacesWithTheSelectedRun) {
         EXPECT_EQ(table->size(), QSize(width, 9 * 25));
         EXPECT_EQ(window.size(), table->size());
     };
-    w.menuItem("parametry2")->trigger(); // "Settings" of "Lobes"
-    w.menuItem("parametry1")->trigger(); // "Settins" of the history table's menu
-    w.Button12->click();                 // "Settings" in "Selected row"
+    w.menuItem("parametry2")->trigger();               // "Settings" of "Lobes"
+    w.menuItem("parametry1")->trigger();               // "Settins" of the history table's menu
+    w.designControl<QPushButton>("Button12")->click(); // "Settings" in "Selected row"
     EXPECT_EQ(seen, (QStringList{"400 (100)", "400 (100)", "400 (100)"}));
     EXPECT_EQ(w.menuItem("parametry1")->text(), "Settins");
     EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join("\n").toStdString();

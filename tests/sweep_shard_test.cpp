@@ -163,8 +163,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "--set 1,7,80 --variable 2 --sweep 0,4,100:800:5:log --sweep 0,5,100:250:4"},
         OtherSweep{"linear_spacing", "--set 1,7,80 --sweep 0,4,100:800:5 --sweep 0,5,100:250:4"},
         OtherSweep{"one_step_less", "--set 1,7,80 --sweep 0,4,100:800:4:log --sweep 0,5,100:250:4"},
+        OtherSweep{"with_the_patients_z_scores", "--set 1,7,80 --patient female,46,165 --sweep "
+                                                 "0,4,100:800:5:log --sweep 0,5,100:250:4"},
         OtherSweep{"axes_swapped", "--set 1,7,80 --sweep 0,5,100:250:4 --sweep 0,4,100:800:5:log"}),
     pulmora::testing_support::caseName);
+
+TEST(SweepFingerprint, AnotherPatientAnotherSweep) {
+    // The same header and inputs, but other z-scores in every row.
+    const char* const grid = " --sweep 0,4,100:800:5:log --sweep 0,5,100:250:4";
+    EXPECT_NE(sweepFingerprint(planOf(std::string("--patient male,70,170") + grid)),
+              sweepFingerprint(planOf(std::string("--patient male,70,171") + grid)));
+}
 
 TEST(SweepFingerprint, SameSweepSameFingerprintWhateverTheShard) {
     EXPECT_EQ(sweepFingerprint(planOf(kGrid)), sweepFingerprint(planOf(kGrid)));

@@ -84,7 +84,7 @@ protected:
         TForm1& w = f.start();
         const QString target = f.folder.filePath(QString("simulations/") + c.fileName);
         EXPECT_TRUE(QFile::copy(shippedCase(c), target)) << shippedCase(c).toStdString();
-        w.fileDialogHook = [target](TForm1::FileDialogKind, const QString&) { return target; };
+        w.interaction().chooseFile = [target](FileDialogKind, const QString&) { return target; };
         w.menuItem("Open1")->trigger();
         return w;
     }
@@ -152,7 +152,7 @@ TEST_P(TeachingCaseInWindow, ReferenceIsTheStandardExamination) {
 TEST_P(TeachingCaseInWindow, FlowVolumePlotShowsEachRunInItsColour) {
     const TeachingCase& c = teachingCase(GetParam().fileName);
     TForm1& w = openCase(c);
-    const QImage& plot = w.Image2->picture();
+    const QImage& plot = w.designControl<ImageBox>("Image2")->picture();
     ASSERT_FALSE(plot.isNull());
     // A loop is hundreds of pixels long; a run hidden under another would leave a few at most.
     for (int slot = 1; slot <= 3; ++slot)

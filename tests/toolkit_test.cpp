@@ -700,28 +700,27 @@ TEST(TrackBarTest, DisabledBarIgnoresTheUser) {
 class ToolkitMessageTest : public testing::Test {
 protected:
     void SetUp() override {
-        previous_ = setMessageSink([this](MessageKind kind, const QString& text) {
+        UserInteraction ui;
+        ui.message = [this](MessageKind kind, const QString& text) {
             seen_.push_back({kind, text});
             return answer_;
-        });
+        };
+        setUserInteraction(window_, ui);
     }
-    void TearDown() override {
-        setMessageSink(previous_);
-        clearProgramEndRequest();
-    }
+    void TearDown() override { clearProgramEndRequest(); }
 
-    MessageSink previous_;
+    QWidget window_; // the boxes' parent: they reach its interaction through it
     std::vector<std::pair<MessageKind, QString>> seen_;
     bool answer_ = false;
 };
 
-TEST_F(ToolkitMessageTest, SinkReceivesEveryKindAndAnswersTheQuestion) {
-    showMessage(nullptr, "saved");
-    showError(nullptr, "I/O error 2");
+TEST_F(ToolkitMessageTest, InteractionReceivesEveryKindAndAnswersTheQuestion) {
+    showMessage(&window_, "saved");
+    showError(&window_, "I/O error 2");
     answer_ = true;
-    EXPECT_TRUE(askYesNo(nullptr, "overwrite?"));
+    EXPECT_TRUE(askYesNo(&window_, "overwrite?"));
     answer_ = false;
-    EXPECT_FALSE(askYesNo(nullptr, "overwrite?"));
+    EXPECT_FALSE(askYesNo(&window_, "overwrite?"));
     const std::vector<std::pair<MessageKind, QString>> expected{
         {MessageKind::Information, "saved"},
         {MessageKind::Error, "I/O error 2"},
@@ -732,13 +731,13 @@ TEST_F(ToolkitMessageTest, SinkReceivesEveryKindAndAnswersTheQuestion) {
 }
 
 TEST_F(ToolkitMessageTest, AfterAnEndRequestBoxesCloseAtOnce) {
-    showMessage(nullptr, "One of the application files is missing or corrupted 3");
+    showMessage(&window_, "One of the application files is missing or corrupted 3");
     requestProgramEnd();
     EXPECT_TRUE(programEndRequested());
     answer_ = true;
-    showMessage(nullptr, "This application cannot work on the read only disk.");
-    showError(nullptr, "read error");
-    EXPECT_FALSE(askYesNo(nullptr, "overwrite?"));
+    showMessage(&window_, "This application cannot work on the read only disk.");
+    showError(&window_, "read error");
+    EXPECT_FALSE(askYesNo(&window_, "overwrite?"));
     ASSERT_EQ(seen_.size(), 1u);
     EXPECT_EQ(seen_[0].second, "One of the application files is missing or corrupted 3");
 }

@@ -10,11 +10,7 @@ namespace pulmora {
 
 namespace {
 
-// One user-interface thread: these are only ever touched from it.
-MessageSink& sink() {
-    static MessageSink s;
-    return s;
-}
+// One user-interface thread: only ever touched from it.
 bool endRequested = false;
 
 QMessageBox::StandardButton runBox(QWidget* parent, MessageKind kind, const QString& text) {
@@ -30,15 +26,12 @@ QMessageBox::StandardButton runBox(QWidget* parent, MessageKind kind, const QStr
 
 bool deliver(QWidget* parent, MessageKind kind, const QString& text) {
     if (endRequested) return false;
-    if (sink()) return sink()(kind, text);
+    const UserInteraction& ui = userInteraction(parent);
+    if (ui.message) return ui.message(kind, text);
     return runBox(parent, kind, text) == QMessageBox::Yes;
 }
 
 } // namespace
-
-MessageSink setMessageSink(MessageSink s) {
-    return std::exchange(sink(), std::move(s));
-}
 
 void showMessage(QWidget* parent, const QString& text) {
     deliver(parent, MessageKind::Information, text);
@@ -50,6 +43,24 @@ void showError(QWidget* parent, const QString& text) {
 
 bool askYesNo(QWidget* parent, const QString& text) {
     return deliver(parent, MessageKind::Question, text);
+}
+
+SaveChoice askSaveDiscardCancel(QWidget* parent, const QString& text) {
+    if (endRequested) return SaveChoice::Discard;
+    const UserInteraction& ui = userInteraction(parent);
+    if (ui.saveQuestion) return ui.saveQuestion(text);
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveChoice::Save;
+    case QMessageBox::Discard:
+        return SaveChoice::Discard;
+    default:
+        return SaveChoice::Cancel;
+    }
 }
 
 void requestProgramEnd() {

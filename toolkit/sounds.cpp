@@ -17,11 +17,6 @@ namespace pulmora {
 
 namespace {
 
-SoundSink& sink() {
-    static SoundSink s;
-    return s;
-}
-
 // A mono 16-bit WAV of a tone with a soft start and end, so it does not click.
 QByteArray toneWav(double frequency, double seconds, double volume) {
     constexpr int kRate = 22050;
@@ -77,15 +72,10 @@ QSoundEffect* effect(SystemSound sound) {
 
 } // namespace
 
-SoundSink setSoundSink(SoundSink s) {
-    SoundSink previous = std::move(sink());
-    sink() = std::move(s);
-    return previous;
-}
-
-void playSystemSound(SystemSound sound) {
-    if (sink()) {
-        sink()(sound);
+void playSystemSound(const QObject* context, SystemSound sound) {
+    const UserInteraction& ui = userInteraction(context);
+    if (ui.sound) {
+        ui.sound(sound);
         return;
     }
     if (QMediaDevices::audioOutputs().isEmpty()) {

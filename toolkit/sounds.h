@@ -3,19 +3,13 @@
 // and a low buzz for a failed one ("SystemHand"). They are short tones made by the program
 // itself and played without waiting; where no audio device exists the toolkit's beep stands in.
 
-#include <functional>
+#include "toolkit/user_interaction.h"
+
+class QObject;
 
 namespace pulmora {
 
-enum class SystemSound {
-    Asterisk, // the run completed
-    Hand,     // the run failed
-};
-
-void playSystemSound(SystemSound sound);
-
-// Receives the sounds instead of the speakers when set (tests). Returns the previous sink.
-using SoundSink = std::function<void(SystemSound)>;
-SoundSink setSoundSink(SoundSink sink);
+// Played for `context`'s window: its UserInteraction hears the sound when it takes sounds.
+void playSystemSound(const QObject* context, SystemSound sound);
 
 } // namespace pulmora

@@ -455,8 +455,10 @@ std::vector<HotSpot> hotSpots(const Scene& scene, const std::vector<QImage>& pic
     }
     for (const Segment& s : scene.large) {
         if (s.region != kMain) continue;
+        // Every whole percent along the airway: where another airway is drawn over a point,
+        // the highlight test drops it, and the points around it still cover the airway.
         const double length = std::hypot(s.to.x() - s.from.x(), s.to.y() - s.from.y());
-        const int steps = std::max(2, static_cast<int>(length / 5));
+        const int steps = std::max(2, static_cast<int>(std::ceil(length)));
         for (int i = 0; i <= steps; ++i) {
             const double t = double(i) / steps;
             add(s.from * (1 - t) + s.to * t, kMain, s.from.y() < 10 ? "trachea" : "main bronchus");

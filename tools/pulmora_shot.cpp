@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "app/help_window.h"
+#include "app/lung_picture_controller.h"
 #include "app/main_window.h"
 #include "core/parameter_set.h"
+#include "params/design_tables.h"
 #include "toolkit/message_box.h"
 #include "toolkit/string_grid.h"
 #include "toolkit/track_bar.h"
@@ -88,11 +90,16 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName("Pulmora");
     // Messages are printed, not shown: nobody is there to press OK.
-    pulmora::setMessageSink([](pulmora::MessageKind, const QString& text) {
+    bool refused = false; // a message came while a file was being opened
+    pulmora::UserInteraction headless;
+    headless.message = [&refused](pulmora::MessageKind, const QString& text) {
         std::fprintf(stderr, "pulmora-shot: message: %s\n", text.toUtf8().constData());
+        refused = true;
         return true;
-    });
-    pulmora::TForm1 window(QCoreApplication::applicationDirPath(), {width, height});
+    };
+    // The runs of a screenshot are not worth keeping.
+    headless.saveQuestion = [](const QString&) { return pulmora::SaveChoice::Discard; };
+    pulmora::TForm1 window(QCoreApplication::applicationDirPath(), {width, height}, headless);
     window.show();
     QApplication::processEvents();
 
@@ -109,14 +116,13 @@ int main(int argc, char** argv) {
                 comma1 != ',' || comma2 != ',' || !pulmora::isLungPart(part) || column < 0 ||
                 column > 7)
                 return fail("--set needs PART,COL,VALUE with PART -2 ... 5 and COL 0 ... 7");
-            static const char* const lungParts[] = {
-                "Leftlung1",      "Rightlung1",      "Bothlungs1",       "Leftupperlobe1",
-                "Leftlowerlobe1", "Rightupperlobe1", "Rightmiddlelobe1", "Rightlowerlobe1"};
-            window.menuItem(lungParts[part + 2])->trigger();
-            QFrame* panels[] = {window.Panel1, window.Panel2, window.Panel2, window.Panel2,
-                                window.Panel3, window.Panel3, window.Panel4, window.Panel4};
-            window.PanelClick(panels[column]);
-            pulmora::TrackBar* slider = window.TrackBars[column + 1];
+            for (const pulmora::design::LungPartItem& item : pulmora::design::kLungPartItems)
+                if (item.action && item.lungPart == part) window.menuItem(item.action)->trigger();
+            // The panel that holds the column's slider opens it.
+            const pulmora::design::SliderDesign& design = pulmora::design::kSliders[column + 1];
+            window.PanelClick(window.designControl<QFrame>(design.panel));
+            auto* slider =
+                window.designControl<pulmora::TrackBar>(QString("TrackBar%1").arg(column + 1));
             if (!slider->isEnabled() || slider->isHidden())
                 return fail("--set " + a.value +
                             ": that slider cannot be moved for this lung part");
@@ -129,28 +135,24 @@ int main(int argc, char** argv) {
             if (std::sscanf(a.value.c_str(), "%d%c%lf%c", &option, &comma, &value, &rest) != 3 ||
                 comma != ',' || option < 1 || option > 4)
                 return fail("--option needs K,VALUE with K 1 ... 4 (the options of the menu)");
-            static const char* const items[] = {"N11", "N21", "N31", "N41"};
-            window.menuItem(items[option - 1])->trigger();
-            window.TrackBars[9]->setPosition(
-                pulmora::positionFromValue(pulmora::kOptionSlider, value));
+            window.menuItem(pulmora::design::kOptionActions[option - 1])->trigger();
+            window.designControl<pulmora::TrackBar>("TrackBar9")
+                ->setPosition(pulmora::positionFromValue(pulmora::kOptionSlider, value));
         }
-        if (a.flag == "--run") window.Button2->click();
+        if (a.flag == "--run") window.designControl<QPushButton>("Button2")->click();
         if (a.flag == "--select") {
             int row = 0;
             if (!parseInt(a.value, row) || row > 4) return fail("--select needs a row 1 ... 4");
-            pulmora::StringGrid* grid = window.StringGrid2;
+            auto* grid = window.designControl<pulmora::StringGrid>("StringGrid2");
             QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(0, row).center());
         }
         // ---- end actions: parameter editing ----
         // ---- actions: lung picture (--variable, --at) ----
         if (a.flag == "--variable") {
-            static const char* const items[] = {"wypywcakowity1",        "wypywzpuc1",
-                                                "gdysamoograniczanie1",  "oprperyferyjny1",
-                                                "oprposrednichlobesel1", "ci1"};
             const int code = std::atoi(a.value.c_str());
             if (a.value != std::to_string(code) || code < 1 || code > 6)
                 return fail("--variable needs a code 1 ... 6");
-            window.menuItem(items[code - 1])->trigger();
+            window.menuItem(pulmora::design::kDisplayVariableActions[code - 1])->trigger();
         }
         if (a.flag == "--at") {
             char* end = nullptr;
@@ -158,8 +160,7 @@ int main(int argc, char** argv) {
             if (a.value.empty() || *end != '\0' || !(seconds >= 0 && seconds <= 110))
                 return fail("--at needs the recording time of the next run, 0 ... 110 seconds");
             // The window as it is when the next run's recording reaches that time is saved.
-            window.shotAtSeconds = seconds;
-            window.shotImage = QImage();
+            window.shot() = {seconds, QImage()};
             shown = window.shotWidget();
         }
         // ---- end actions: lung picture ----
@@ -168,17 +169,12 @@ int main(int argc, char** argv) {
             // "simulations"); a bad file is reported and the shot is not taken.
             QString path = QString::fromStdString(a.value);
             if (!path.contains('/')) path = window.state().ProgramFolder + "simulations/" + path;
-            window.fileDialogHook = [path](pulmora::TForm1::FileDialogKind, const QString&) {
+            window.interaction().chooseFile = [path](pulmora::FileDialogKind, const QString&) {
                 return path;
             };
-            bool refused = false;
-            pulmora::setMessageSink([&refused](pulmora::MessageKind, const QString& text) {
-                std::fprintf(stderr, "pulmora-shot: message: %s\n", text.toUtf8().constData());
-                refused = true;
-                return true;
-            });
+            refused = false;
             window.menuItem("Open1")->trigger();
-            window.fileDialogHook = nullptr;
+            window.interaction().chooseFile = nullptr;
             if (refused) return fail("--open " + a.value + ": the file was not opened");
         }
         if (a.flag == "--window") {
@@ -192,10 +188,10 @@ int main(int argc, char** argv) {
             }
             // ---- end windows: files ----
             if (a.value == "help") {
-                pulmora::loadHelpPage(*window.Form4,
-                                      window.state().ProgramFolder + "helpfiles/H0000.rtf");
-                window.Form4->show();
-                shown = window.Form4;
+                auto* help = window.designControl<pulmora::TForm4>("Form4");
+                pulmora::loadHelpPage(*help, window.state().ProgramFolder + "helpfiles/H0000.rtf");
+                help->show();
+                shown = help;
             } else {
                 return fail("--window " + a.value + " is not available in this version");
             }

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "files/simulation_file.h"
+#include "results/interpretation.h"
 #include "results/session.h"
+#include "tools/interpretation_json.h"
 #include "tools/sim_options.h"
 #include "tools/sweep.h"
 #include "tools/sweep_merge.h"
@@ -43,13 +45,23 @@ bool writable(const std::string& path) {
     return access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-void printJson(int run, const RunSummary& s, const SimulationRecord& r, double seconds) {
+// The blow FVCs of the runs shown below the newest one: the earlier runs its quality compares with.
+std::vector<double> earlierFvcs(const RunHistory& history) {
+    std::vector<double> fvcs;
+    for (int s = kNewestRunSlot + 1; s <= history.runCount; ++s)
+        if (history.slot(s).runStatus == 1) fvcs.push_back(blowFvc(history.slot(s)));
+    return fvcs;
+}
+
+void printJson(int run, const RunSummary& s, const SimulationRecord& r, double seconds,
+               const std::string& interpretation) {
     std::printf("{\"run\":%d,\"status\":%d,\"fev1\":%.9g,\"fvc\":%.9g,\"fev1PercentFvc\":%.9g,"
                 "\"pef\":%.9g,\"mef75\":%.9g,\"mef50\":%.9g,\"mef25\":%.9g,\"erv\":%.9g,"
                 "\"fet\":%.9g,\"frc\":%.9g,\"tlc\":%.9g,\"flowVolumeSamples\":%d,"
-                "\"volumeTimeSamples\":%d,\"seconds\":%.6f}\n",
+                "\"volumeTimeSamples\":%d,\"seconds\":%.6f%s%s}\n",
                 run, s.status, r.fev1, r.fvc, r.fev1PercentFvc, r.pef, r.mef75, r.mef50, r.mef25,
-                r.erv, r.fet, r.frc, r.tlc, s.flowVolumeSamples, s.volumeTimeSamples, seconds);
+                r.erv, r.fet, r.frc, r.tlc, s.flowVolumeSamples, s.volumeTimeSamples, seconds,
+                interpretation.empty() ? "" : ",\"interpretation\":", interpretation.c_str());
 }
 
 void printTable(int run, const RunSummary& s, const SimulationRecord& r, double seconds) {
@@ -200,6 +212,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.merge()) return runMergeCommand(options);
+    if (options.predict) {
+        std::printf("%s\n", predictionJson(options.predictPatient).c_str());
+        return 0;
+    }
     if (options.sweep()) return runSweepCommand(options);
     for (const std::string* path : {&options.savePath, &options.csvPath}) {
         if (!path->empty() && !writable(*path)) {
@@ -219,9 +235,15 @@ int main(int argc, char** argv) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (options.json)
-            printJson(run, last, history.slot(1), seconds);
+            printJson(run, last, history.slot(1), seconds,
+                      options.patientGiven ? interpretationJson(history.slot(1), options.patient,
+                                                                earlierFvcs(history))
+                                           : std::string());
         else
             printTable(run, last, history.slot(1), seconds);
+        if (options.patientGiven && !options.json)
+            std::printf("  Patient %s: %s\n", describePatient(options.patient).c_str(),
+                        interpretRecord(history.slot(1), options.patient).sentence.c_str());
         std::fflush(stdout);
     }
 

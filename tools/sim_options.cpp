@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/parameter_set.h"
+#include "results/patient_record.h"
 #include "results/session.h"
 #include "tools/sweep.h"
 
@@ -23,6 +24,10 @@ const char* const kSimUsage =
     "  --save FILE               write the history after the runs as a simulation file\n"
     "  --csv FILE                write the last run's loop and volume-time curve as CSV\n"
     "  --json                    one JSON object per run instead of a table\n"
+    "  --patient SEX,AGE,HEIGHT  the patient (female or male, 3 ... 95 years, 100 ... 220 cm;\n"
+    "                            default female,46,165), kept in the saved file; with --json\n"
+    "                            each run gains its interpretation, a sweep z-score columns\n"
+    "  --predict SEX,AGE,HEIGHT  print only the patient's reference values as JSON\n"
     "sweeps (CSV of every point's inputs, status and indices, in input order):\n"
     "  --sweep PART,COL,FROM:TO:STEPS[:log]\n"
     "                            sweep a cell from FROM to TO percent in STEPS points (2 ...\n"
@@ -102,6 +107,12 @@ ParseResult parseOption(const std::string& flag, const std::string& text, Option
 // What a sweep cannot be combined with: each point is one examination whose results are a row
 // of the CSV, so there is no history to save, no single run's curves and no JSON.
 ParseResult checkCombinations(const SimOptions& o) {
+    if (o.predict &&
+        (!o.cells.empty() || !o.options.empty() || !o.refCells.empty() || !o.refOptions.empty() ||
+         o.displayVariable != 1 || o.lungPart != 0 || o.runs != 1 || !o.savePath.empty() ||
+         !o.csvPath.empty() || o.json || o.sweep() || o.jobs != 0 || !o.sweepOut.empty() ||
+         o.patientGiven || o.shard != 0 || o.sample != 0 || o.designGiven))
+        return fail("--predict prints the reference values alone and takes no other option");
     if (!o.sweep()) {
         if (o.jobs != 0) return fail("--jobs needs --sweep or --sweep-file");
         if (!o.sweepOut.empty()) return fail("--sweep-out needs --sweep or --sweep-file");
@@ -236,9 +247,9 @@ ParseResult parseSimOptions(const std::vector<std::string>& args, SimOptions& ou
                                 flag == "--ref-option" || flag == "--variable" ||
                                 flag == "--lung-part" || flag == "--runs" || flag == "--save" ||
                                 flag == "--csv" || flag == "--sweep" || flag == "--sweep-file" ||
-                                flag == "--sweep-out" || flag == "--jobs" || flag == "--shard" ||
-                                flag == "--sample" || flag == "--design" || flag == "--seed" ||
-                                flag == "--merge";
+                                flag == "--sweep-out" || flag == "--jobs" || flag == "--patient" ||
+                                flag == "--predict" || flag == "--shard" || flag == "--sample" ||
+                                flag == "--design" || flag == "--seed" || flag == "--merge";
         if (!takesValue) return fail("unknown option \"" + flag + "\"");
         if (flag == "--merge") return parseMerge(args, i, out);
         if (i + 1 >= args.size()) return fail(flag + " needs a value");
@@ -299,6 +310,16 @@ ParseResult parseSimOptions(const std::vector<std::string>& args, SimOptions& ou
             if (!parseSeed(value, out.seed))
                 r = fail("--seed: \"" + value + "\" is not a whole number from 0 to " +
                          std::to_string(~0ULL));
+        } else if (flag == "--patient" || flag == "--predict") {
+            const std::string problem =
+                parsePatient(value, flag == "--patient" ? out.patient : out.predictPatient);
+            if (!problem.empty()) {
+                std::string message = flag;
+                message += ": ";
+                message += problem;
+                r = fail(std::move(message));
+            }
+            (flag == "--patient" ? out.patientGiven : out.predict) = true;
         } else if (flag == "--jobs") {
             if (!parseInteger(value, out.jobs) || out.jobs < 1 || out.jobs > kMaxSweepJobs)
                 r = fail("--jobs: \"" + value + "\" is not a number of workers from 1 to 256");
@@ -324,6 +345,7 @@ void prepareSession(const SimOptions& options, Session& session) {
     for (const OptionSetting& o : options.options) session.parameters.option(o.option) = o.value;
     session.parameters.displayVariable = options.displayVariable;
     session.parameters.selectedLungPart = options.lungPart;
+    if (options.patientGiven) setPatient(history, options.patient);
 }
 
 } // namespace pulmora

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "results/patient.h"
+
 namespace pulmora {
 
 struct Session;
@@ -63,9 +65,13 @@ struct SimOptions {
     std::string sweepFile;            // --sweep-file: one line of options per point
     std::string sweepOut;             // --sweep-out: the sweep's CSV; empty for stdout
     int jobs = 0;                     // --jobs: sweep workers; 0 for one per core
-    int shard = 0;                    // --shard K/N: K, 1 ... N; 0 for the whole sweep
-    int shardCount = 0;               // N, the number of shards the sweep is cut into
-    int sample = 0;                   // --sample N: points drawn in the axes' ranges; 0 for a grid
+    bool patientGiven = false;        // --patient: the runs' patient, their interpretation
+    PatientProfile patient;           //   and the sweep's z-score columns
+    bool predict = false;             // --predict: the reference values alone, no run
+    PatientProfile predictPatient;
+    int shard = 0;      // --shard K/N: K, 1 ... N; 0 for the whole sweep
+    int shardCount = 0; // N, the number of shards the sweep is cut into
+    int sample = 0;     // --sample N: points drawn in the axes' ranges; 0 for a grid
     SampleDesign design = SampleDesign::LatinHypercube; // --design
     unsigned long long seed = 1;                        // --seed: the sample's random stream
     bool designGiven = false;                           // --design or --seed was given

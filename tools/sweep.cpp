@@ -6,12 +6,14 @@
 #include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
 
+#include "results/interpretation.h"
 #include "results/session.h"
 #include "tools/sweep_design.h"
 #include "tools/sweep_shard.h"
@@ -279,10 +281,14 @@ ParseResult planSweep(const SimOptions& options, SweepPlan& plan) {
         plan = {};
         return r;
     }
+    plan.withPatient = options.patientGiven;
     for (std::size_t i = 0; i < plan.points.size(); ++i) plan.points[i].number = i + 1;
     if (options.shard > 0) keepShard(plan, options.shard, options.shardCount);
     return r;
 }
+
+const std::vector<const char*> kSweepZColumns = {"fev1_z", "fvc_z", "fev1_fvc_z", "fvcex_vc_z",
+                                                 "frc_z",  "tlc_z", "erv_z"};
 
 PointResult runSweepPoint(const SimOptions& options) {
     auto session = std::make_unique<Session>();
@@ -294,6 +300,11 @@ PointResult runSweepPoint(const SimOptions& options) {
     for (const SweepIndex& index : kSweepIndices) result.indices.push_back(record.*index.field);
     result.flowVolumeSamples = summary.flowVolumeSamples;
     result.volumeTimeSamples = summary.volumeTimeSamples;
+    if (options.patientGiven) {
+        const Interpretation in = interpretRecord(record, options.patient);
+        for (const InterpretedValue& v : in.rows)
+            result.zScores.push_back(v.zKnown ? v.z : std::numeric_limits<double>::quiet_NaN());
+    }
     return result;
 }
 
@@ -302,7 +313,10 @@ std::string sweepCsvHeader(const SweepPlan& plan) {
     for (const std::string& column : plan.inputColumns) header += "," + column;
     header += ",status";
     for (const SweepIndex& index : kSweepIndices) header += std::string(",") + index.column;
-    return header + ",flow_volume_samples,volume_time_samples\n";
+    header += ",flow_volume_samples,volume_time_samples";
+    if (plan.withPatient)
+        for (const char* column : kSweepZColumns) header += std::string(",") + column;
+    return header + "\n";
 }
 
 std::string sweepCsvRow(const SweepPlan& plan, std::size_t index, const PointResult& result) {
@@ -323,8 +337,17 @@ std::string sweepCsvRow(const SweepPlan& plan, std::size_t index, const PointRes
         row += text;
     }
     row += "," + std::to_string(result.flowVolumeSamples) + "," +
-           std::to_string(result.volumeTimeSamples) + "\n";
-    return row;
+           std::to_string(result.volumeTimeSamples);
+    if (plan.withPatient)
+        for (std::size_t i = 0; i < kSweepZColumns.size(); ++i) {
+            const double z = i < result.zScores.size() ? result.zScores[i] : NAN;
+            if (std::isfinite(z))
+                appendNumber(text, text + sizeof text, z);
+            else
+                std::snprintf(text, sizeof text, ",");
+            row += text;
+        }
+    return row + "\n";
 }
 
 std::string progressBar(const SweepProgress& p) {

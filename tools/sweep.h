@@ -31,6 +31,7 @@ struct SweepPlan {
     std::vector<std::string> inputColumns; // CSV names of the inputs, e.g. "part0_col4_pct"
     std::vector<SweepPoint> points;        // in input order
     bool fromFile = false;                 // the CSV then names each point's line
+    bool withPatient = false;              // --patient: the rows gain the z-score columns
     std::string sweepLine; // a shard's first CSV line, naming the whole sweep; empty otherwise
 };
 
@@ -52,11 +53,16 @@ ParseResult parseSweepLines(const std::string& text, const std::string& name,
 
 // What the CSV reports of one examination.
 struct PointResult {
-    int status = 0;             // the run status: 1 completed, 0 dead, -1 failed
-    std::vector<float> indices; // kSweepIndices in order, as stored in the record
-    int flowVolumeSamples = 0;  // loop samples
-    int volumeTimeSamples = 0;  // volume-time samples
+    int status = 0;              // the run status: 1 completed, 0 dead, -1 failed
+    std::vector<float> indices;  // kSweepIndices in order, as stored in the record
+    int flowVolumeSamples = 0;   // loop samples
+    int volumeTimeSamples = 0;   // volume-time samples
+    std::vector<double> zScores; // with --patient: kSweepZColumns in order, NaN where undefined
 };
+
+// With --patient, after the sample counts: the z-scores of the run's interpretation
+// (results/interpretation.h), in its row order; FVCEX is compared with VC.
+extern const std::vector<const char*> kSweepZColumns;
 
 // The indices a row holds, in column order, with their CSV names (unit last).
 struct SweepIndex {

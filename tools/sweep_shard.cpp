@@ -56,6 +56,11 @@ std::uint64_t sweepFingerprint(const SweepPlan& plan) {
         }
         f.add(static_cast<long long>(o.displayVariable));
         f.add(static_cast<long long>(o.lungPart));
+        // The patient sets the z-scores of a row.
+        f.add(static_cast<long long>(o.patientGiven));
+        f.add(static_cast<long long>(o.patient.sex));
+        f.add(o.patient.age);
+        f.add(o.patient.height);
     }
     return f.hash;
 }

@@ -2,6 +2,7 @@
 // plots as a picture (PNG or SVG) for a report or a slide.
 
 #include <QBuffer>
+#include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -20,11 +21,12 @@
 #include <vector>
 
 #include "app/image_box.h"
-#include "app/main_window.h"
+#include "app/export_commands.h"
 #include "core/simulation_record.h"
 #include "results/run_csv.h"
 #include "toolkit/message_box.h"
 #include "toolkit/save_file.h"
+#include "toolkit/user_interaction.h"
 
 namespace pulmora {
 
@@ -98,26 +100,6 @@ private:
     QSpinBox* width_;
     QLabel* height_;
 };
-
-// The path of a new file: the hook's answer when one is set, else the save dialog's. Empty
-// for a cancel. A name without the extension gets it.
-QString chooseExportFile(TForm1& w, const QString& filter, const QString& suffix) {
-    const QString folder = w.state().ProgramFolder + "simulations";
-    QString path;
-    if (w.fileDialogHook) {
-        path = w.fileDialogHook(TForm1::FileDialogKind::Save, folder);
-    } else {
-        QFileDialog dialog(&w);
-        dialog.setDirectory(folder);
-        dialog.setNameFilter(filter);
-        dialog.setDefaultSuffix(suffix);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            path = dialog.selectedFiles().constFirst();
-    }
-    if (!path.isEmpty() && !path.endsWith("." + suffix, Qt::CaseInsensitive)) path += "." + suffix;
-    return path;
-}
 
 // The screen picture at `size`. Enlarged, every screen pixel becomes a block of the same
 // colour, so lines stay as sharp and coloured as on the screen; reduced, neighbouring pixels
@@ -222,33 +204,66 @@ QByteArray svgBytes(const QImage& screen, QSize size) {
 
 } // namespace
 
-QImage TForm1::PlotsScreenImage() {
-    const QRect area = Image2->geometry().united(Image3->geometry());
+ExportCommands::ExportCommands(const ProgramState& state, const MainWindowControls& controls,
+                               QWidget& window)
+    : state_(state), c_(controls), window_(window) {}
+
+void ExportCommands::connectControls() {
+    QObject::connect(c_.menuItem("ExportRunCsv1"), &QAction::triggered, &window_,
+                     [this] { ExportRunCsv(); });
+    QObject::connect(c_.menuItem("SavePlotsImage1"), &QAction::triggered, &window_,
+                     [this] { SavePlotsImage(); });
+}
+
+// The path of a new file: the interaction's answer when it chooses files, else the save
+// dialog's. Empty for a cancel. A name without the extension gets it.
+QString ExportCommands::chooseExportFile(const QString& filter, const QString& suffix) {
+    const QString folder = state_.ProgramFolder + "simulations";
+    QString path;
+    const UserInteraction& ui = userInteraction(&window_);
+    if (ui.chooseFile) {
+        path = ui.chooseFile(FileDialogKind::Save, folder);
+    } else {
+        QFileDialog dialog(&window_);
+        dialog.setDirectory(folder);
+        dialog.setNameFilter(filter);
+        dialog.setDefaultSuffix(suffix);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().constFirst();
+    }
+    if (!path.isEmpty() && !path.endsWith("." + suffix, Qt::CaseInsensitive)) path += "." + suffix;
+    return path;
+}
+
+QImage ExportCommands::PlotsScreenImage() const {
+    const QRect area = c_.Image2->geometry().united(c_.Image3->geometry());
     QImage image(area.size(), QImage::Format_RGB32);
     // Between the plots lies the window's own face, as on the screen.
-    image.fill(client->palette().color(QPalette::Window));
+    image.fill(c_.client->palette().color(QPalette::Window));
     QPainter p(&image);
-    for (ImageBox* plot : {Image2, Image3})
+    for (ImageBox* plot : {c_.Image2, c_.Image3})
         plot->render(&p, plot->geometry().topLeft() - area.topLeft(), QRegion(),
                      QWidget::DrawChildren);
     return image;
 }
 
-void TForm1::ExportRunCsv1Click() {
-    const RunHistory& history = *state().session.history;
+void ExportCommands::ExportRunCsv() {
+    const RunHistory& history = *state_.session.history;
     const int slot =
         history.selectedRun >= 1 && history.selectedRun < kHistorySlots ? history.selectedRun : 0;
-    const QString path = chooseExportFile(*this, "CSV files (*.csv)", "csv");
+    const QString path = chooseExportFile("CSV files (*.csv)", "csv");
     if (path.isEmpty()) return;
-    saveWholeFile(this, path, QByteArray::fromStdString(runCsv(history.slot(slot), slot)));
+    saveWholeFile(&window_, path, QByteArray::fromStdString(runCsv(history.slot(slot), slot)));
 }
 
-void TForm1::SavePlotsImage1Click() {
+void ExportCommands::SavePlotsImage() {
     const QImage screen = PlotsScreenImage();
-    SavePlotsDialog dialog(screen.size(), this);
-    if (modalWindowHook) {
+    SavePlotsDialog dialog(screen.size(), &window_);
+    const UserInteraction& ui = userInteraction(&window_);
+    if (ui.showModal) {
         dialog.setResult(QDialog::Accepted);
-        modalWindowHook(dialog);
+        ui.showModal(dialog);
     } else {
         dialog.exec();
     }
@@ -256,9 +271,9 @@ void TForm1::SavePlotsImage1Click() {
     const ImageChoice choice = dialog.choice();
     const bool svg = choice.format == ImageFormat::Svg;
     const QString path = chooseExportFile(
-        *this, svg ? "SVG pictures (*.svg)" : "PNG pictures (*.png)", svg ? "svg" : "png");
+        svg ? "SVG pictures (*.svg)" : "PNG pictures (*.png)", svg ? "svg" : "png");
     if (path.isEmpty()) return;
-    saveWholeFile(this, path, svg ? svgBytes(screen, choice.size) : pngBytes(screen, choice.size));
+    saveWholeFile(&window_, path, svg ? svgBytes(screen, choice.size) : pngBytes(screen, choice.size));
 }
 
 } // namespace pulmora
