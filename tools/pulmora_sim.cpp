@@ -19,6 +19,7 @@
 #include "tools/interpretation_json.h"
 #include "tools/sim_options.h"
 #include "tools/sweep.h"
+#include "tools/sweep_merge.h"
 
 using namespace pulmora;
 
@@ -210,6 +211,7 @@ int main(int argc, char** argv) {
         std::fputs(kSimUsage, stdout);
         return 0;
     }
+    if (options.merge()) return runMergeCommand(options);
     if (options.predict) {
         std::printf("%s\n", predictionJson(options.predictPatient).c_str());
         return 0;

@@ -15,6 +15,8 @@
 
 #include "results/interpretation.h"
 #include "results/session.h"
+#include "tools/sweep_design.h"
+#include "tools/sweep_shard.h"
 
 namespace pulmora {
 
@@ -121,6 +123,8 @@ SimOptions withoutSweep(SimOptions o) {
     o.sweepFile.clear();
     o.sweepOut.clear();
     o.jobs = 0;
+    o.shard = o.shardCount = 0;
+    o.sample = 0;
     return o;
 }
 
@@ -150,6 +154,26 @@ ParseResult makeGrid(const SimOptions& base, SweepPlan& plan) {
         }
         for (std::size_t k = 0; k < axes.size(); ++k)
             point.options.cells.push_back({axes[k].lungPart, axes[k].column, point.inputs[k]});
+        plan.points.push_back(std::move(point));
+    }
+    return {true, {}};
+}
+
+// The sample's points in the box of the axes' ranges, each value rounded to the precision the
+// record keeps, as a grid's are.
+ParseResult makeSample(const SimOptions& base, SweepPlan& plan) {
+    const std::vector<SweepAxis>& axes = base.sweepAxes;
+    const SimOptions common = withoutSweep(base);
+    for (const SweepAxis& a : axes) plan.inputColumns.push_back(cellColumn(a.lungPart, a.column));
+    const auto unit =
+        unitDesign(base.design, static_cast<std::size_t>(base.sample), axes.size(), base.seed);
+    for (const std::vector<double>& row : unit) {
+        SweepPoint point;
+        point.options = common;
+        for (std::size_t k = 0; k < axes.size(); ++k) {
+            point.inputs.push_back(asStored(placeOnAxis(axes[k], row[k])));
+            point.options.cells.push_back({axes[k].lungPart, axes[k].column, point.inputs[k]});
+        }
         plan.points.push_back(std::move(point));
     }
     return {true, {}};
@@ -250,10 +274,16 @@ ParseResult parseSweepLines(const std::string& text, const std::string& name,
 
 ParseResult planSweep(const SimOptions& options, SweepPlan& plan) {
     plan = {};
-    const ParseResult r =
-        options.sweepFile.empty() ? makeGrid(options, plan) : readSweepFile(options, plan);
-    if (!r.ok) plan = {};
-    plan.withPatient = r.ok && options.patientGiven;
+    const ParseResult r = !options.sweepFile.empty() ? readSweepFile(options, plan)
+                          : options.sample > 0       ? makeSample(options, plan)
+                                                     : makeGrid(options, plan);
+    if (!r.ok) {
+        plan = {};
+        return r;
+    }
+    plan.withPatient = options.patientGiven;
+    for (std::size_t i = 0; i < plan.points.size(); ++i) plan.points[i].number = i + 1;
+    if (options.shard > 0) keepShard(plan, options.shard, options.shardCount);
     return r;
 }
 
@@ -279,7 +309,7 @@ PointResult runSweepPoint(const SimOptions& options) {
 }
 
 std::string sweepCsvHeader(const SweepPlan& plan) {
-    std::string header = plan.fromFile ? "point,line" : "point";
+    std::string header = plan.sweepLine + (plan.fromFile ? "point,line" : "point");
     for (const std::string& column : plan.inputColumns) header += "," + column;
     header += ",status";
     for (const SweepIndex& index : kSweepIndices) header += std::string(",") + index.column;
@@ -291,7 +321,7 @@ std::string sweepCsvHeader(const SweepPlan& plan) {
 
 std::string sweepCsvRow(const SweepPlan& plan, std::size_t index, const PointResult& result) {
     const SweepPoint& point = plan.points[index];
-    std::string row = std::to_string(index + 1);
+    std::string row = std::to_string(point.number > 0 ? point.number : index + 1);
     if (plan.fromFile) row += "," + std::to_string(point.line);
     char text[32];
     for (double v : point.inputs) {

@@ -24,6 +24,7 @@ struct SweepPoint {
     SimOptions options;         // the command line's options with this point's settings added
     std::vector<double> inputs; // the value of each input column, percent or code
     int line = 0;               // line of the sweep file, 0 for a grid point
+    std::size_t number = 0;     // the point's number in the whole sweep, from 1; 0: its position
 };
 
 struct SweepPlan {
@@ -31,6 +32,7 @@ struct SweepPlan {
     std::vector<SweepPoint> points;        // in input order
     bool fromFile = false;                 // the CSV then names each point's line
     bool withPatient = false;              // --patient: the rows gain the z-score columns
+    std::string sweepLine; // a shard's first CSV line, naming the whole sweep; empty otherwise
 };
 
 // The axis's values, both ends exact. Each is rounded to single precision, the precision the
@@ -38,8 +40,9 @@ struct SweepPlan {
 std::vector<double> axisValues(const SweepAxis& axis);
 
 // The plan of a command line with a sweep: the grid of options.sweepAxes (the first axis
-// outermost), or the points of options.sweepFile. On failure the plan is empty and the
-// message names the file and line.
+// outermost), the sample drawn in their ranges (--sample), or the points of
+// options.sweepFile; with --shard only that shard's points, each keeping its number. On
+// failure the plan is empty and the message names the file and line.
 ParseResult planSweep(const SimOptions& options, SweepPlan& plan);
 
 // The points of a sweep file's text; `name` is the file named in messages. Blank lines and
