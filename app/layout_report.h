@@ -23,9 +23,9 @@ struct LayoutProblem {
 };
 
 struct LayoutReport {
-    QRect client;          // the client widget, in the window's coordinates
-    QRect viewport;        // the part of it shown, in the client widget's coordinates
-    QStringList geometry;  // one line per control: name and rectangle in client coordinates
+    QRect client;         // the client widget, in the window's coordinates
+    QRect viewport;       // the part of it shown, in the client widget's coordinates
+    QStringList geometry; // one line per control: name and rectangle in client coordinates
     std::vector<LayoutProblem> problems;
 };
 

@@ -67,8 +67,8 @@ private:
                   .arg(window_.devicePixelRatioF()));
         // The window as it looks, beside the report, for whoever reads it.
         window_.grab().save(file_ + "." + state + ".png", "PNG");
-        write(LayoutReportText(state, CheckMainWindowLayout(window_, window_.controls(),
-                                                                maximized && mustShowAll())));
+        write(LayoutReportText(
+            state, CheckMainWindowLayout(window_, window_.controls(), maximized && mustShowAll())));
     }
 
     void step() {

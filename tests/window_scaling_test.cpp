@@ -103,8 +103,8 @@ class WindowOnScreen : public testing::TestWithParam<ScreenCase> {};
 
 TEST_P(WindowOnScreen, EveryCaptionFitsAndNothingOverlaps) {
     MainWindowFixture f;
-    f.window = std::make_unique<TForm1>(f.folder.path(), GetParam().screen,
-                                        f.recordingInteraction());
+    f.window =
+        std::make_unique<TForm1>(f.folder.path(), GetParam().screen, f.recordingInteraction());
     TForm1& w = *f.window;
     w.show();
     QApplication::processEvents();
@@ -115,10 +115,8 @@ TEST_P(WindowOnScreen, EveryCaptionFitsAndNothingOverlaps) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, WindowOnScreen,
     testing::Values(ScreenCase{"1024x768", {1024, 768}}, ScreenCase{"1280x800", {1280, 800}},
-                    ScreenCase{"1280x1024", {1280, 1024}},
-                    ScreenCase{"1600x1000", {1600, 1000}},
-                    ScreenCase{"1920x1080", {1920, 1080}},
-                    ScreenCase{"2560x1440", {2560, 1440}},
+                    ScreenCase{"1280x1024", {1280, 1024}}, ScreenCase{"1600x1000", {1600, 1000}},
+                    ScreenCase{"1920x1080", {1920, 1080}}, ScreenCase{"2560x1440", {2560, 1440}},
                     ScreenCase{"3840x2160", {3840, 2160}},
                     ScreenCase{"1280x800 with a panel", {1280, 800, 1280, 760}}),
     pulmora::testing_support::caseName);
