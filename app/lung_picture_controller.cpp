@@ -117,7 +117,8 @@ void LungPictureController::startUp() {
     ProgramState& s = program_;
     LungPictureState& st = *state_;
     LoadHotSpotTable(s.ProgramFolder + "datfiles1/F000.dat", *c_.tparm);
-    const QString error = LoadPictureResources(s.ProgramFolder, c_.Image1->size(), st.pictures);
+    const QString error = LoadPictureResources(s.ProgramFolder, c_.Image1->size(), st.pictures,
+                                               c_.Image1->devicePixelRatioF());
     if (!error.isEmpty()) {
         // The window cannot show its pictures: say why, and end the program.
         showError(&window_, error);
