@@ -131,13 +131,15 @@ void checkGrid(const StringGrid* g, const QFont& font, std::vector<LayoutProblem
     }
 }
 
-void checkMenus(const QMenuBar* bar, std::vector<LayoutProblem>& out) {
+// In a window made narrower than its design, items beyond the menu bar's end are still
+// reached through the bar's extension button: only a whole window must show them all.
+void checkMenus(const QMenuBar* bar, bool wholeWindow, std::vector<LayoutProblem>& out) {
     for (QAction* a : bar->actions()) {
         if (!a->isVisible()) continue;
         const QRect r = bar->actionGeometry(a);
         const QString text = a->text().remove('&');
         if (r.isEmpty() || r.right() >= bar->width()) {
-            out.push_back({"hidden-menu", text, "not on the menu bar"});
+            if (wholeWindow) out.push_back({"hidden-menu", text, "not on the menu bar"});
             continue;
         }
         const int need = bar->fontMetrics().horizontalAdvance(text);
@@ -240,7 +242,7 @@ LayoutReport CheckMainWindowLayout(const QMainWindow& window, const MainWindowCo
             out.push_back({"overlap", a.name + " " + b.name,
                            QString("%1 x %2 in common").arg(common.width()).arg(common.height())});
         }
-    checkMenus(window.menuBar(), out);
+    checkMenus(window.menuBar(), requireBottomVisible, out);
 
     if (requireBottomVisible)
         for (const QWidget* w : {static_cast<const QWidget*>(c.StringGrid2),

@@ -30,7 +30,8 @@ struct LayoutReport {
 };
 
 // `requireBottomVisible`: the history table's and the option slider's bottoms must lie in the
-// shown part of the client area (the maximized window); otherwise they need only be reachable.
+// shown part of the client area, and every menu on the menu bar (the maximized window);
+// otherwise they need only be reachable.
 LayoutReport CheckMainWindowLayout(const QMainWindow& window, const MainWindowControls& c,
                                    bool requireBottomVisible);
 

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "app/layout_report.h"
 #include "app/main_window.h"
 #include "app/main_window_layout.h"
@@ -20,6 +22,7 @@ constexpr int kSettleMs = 700;
 constexpr int kPollMs = 100;
 constexpr int kSmallWidth = 900;
 constexpr int kSmallHeight = 600;
+constexpr int kAskAgainPolls = 20;
 
 class LayoutSelfCheck : public QObject {
 public:
@@ -71,13 +74,29 @@ private:
             state, CheckMainWindowLayout(window_, window_.controls(), maximized && mustShowAll())));
     }
 
+    // 900 x 600, or less on a screen that could not hold that with its frame.
+    void makeSmall() {
+        const QSize free = window_.screen()->availableGeometry().size() * 9 / 10;
+        window_.showNormal();
+        window_.resize(std::min(kSmallWidth, free.width()), std::min(kSmallHeight, free.height()));
+    }
+
+    void maximize() {
+        // From a known state, so that the request is never taken for one already granted.
+        window_.setWindowState(window_.windowState() & ~Qt::WindowMaximized);
+        window_.showMaximized();
+    }
+
     void step() {
         elapsedMs_ += kPollMs;
         if (elapsedMs_ > timeoutMs_) {
-            write(QString("timeout in stage %1, window %2x%3\n")
+            write(QString("timeout in stage %1, window %2x%3, frame %4x%5%6\n")
                       .arg(stage_)
                       .arg(window_.width())
-                      .arg(window_.height()));
+                      .arg(window_.height())
+                      .arg(window_.frameGeometry().width())
+                      .arg(window_.frameGeometry().height())
+                      .arg(window_.isMaximized() ? ", said to be maximized" : ""));
             QCoreApplication::exit(3);
             return;
         }
@@ -87,22 +106,33 @@ private:
                                window_.frameGeometry().height() >= free.height() - 2 &&
                                window_.frameGeometry().width() >= free.width() - 2;
         if (!settled()) return;
+        // A busy window manager may drop a request that came while it was still placing the
+        // window, and leave the window's idea of its state behind: ask again now and then.
+        const bool askAgain = (stableMs_ / kPollMs) % kAskAgainPolls == 0;
         switch (stage_) {
         case Maximized:
-            if (!maximized) return;
+            if (!maximized) {
+                if (askAgain) maximize();
+                return;
+            }
             report("maximized", true);
-            window_.showNormal();
-            window_.resize(kSmallWidth, kSmallHeight);
+            makeSmall();
             stage_ = Small;
             break;
         case Small:
-            if (maximized) return;
+            if (maximized || window_.isMaximized()) {
+                if (askAgain) makeSmall();
+                return;
+            }
             report("small", false);
-            window_.showMaximized();
+            maximize();
             stage_ = MaximizedAgain;
             break;
         case MaximizedAgain:
-            if (!maximized) return;
+            if (!maximized) {
+                if (askAgain) maximize();
+                return;
+            }
             report("maximized-again", true);
             write("end\n");
             poll_.stop();

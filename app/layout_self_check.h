@@ -1,8 +1,9 @@
 #pragma once
 // The window checking its own layout on a real screen, for the check that starts the program
 // under a window manager: once the window is maximized it writes the layout report, then makes
-// itself 900 x 600 and reports, maximizes again and reports, and ends the program. Beside the
-// report it saves a picture of the window in each state (REPORT.maximized.png, ...).
+// itself 900 x 600 (less on a smaller screen) and reports, maximizes again and reports, and ends
+// the program. Beside the report it saves a picture of the window in each state
+// (REPORT.maximized.png, ...).
 
 #include <QString>
 

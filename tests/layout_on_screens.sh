@@ -14,7 +14,8 @@ work=$2
 shift 2
 configs=("$@")
 [ ${#configs[@]} -gt 0 ] || configs=(1024x768:1:0 1280x800:1:40 1920x1080:1:0 2560x1440:1:0
-                                     1024x768:2:0 1280x800:2:40 1920x1080:2:0 2560x1440:2:0)
+                                     1024x768:2:0 1280x800:2:40 1920x1080:2:0 2560x1440:2:0
+                                     1920x1080:1.5:0 2560x1440:1.5:0 3840x2160:1:0 3840x2160:2:0)
 for tool in Xvfb openbox xprop; do
   command -v "$tool" >/dev/null || { echo "layout_on_screens: $tool is not installed"; exit 1; }
 done
