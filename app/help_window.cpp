@@ -75,6 +75,9 @@ void TForm4::showEvent(QShowEvent* event) {
 }
 
 void TForm4::ScaleTo(int screenWidth) {
+    // A window the user has moved or resized keeps that until the scale itself changes.
+    if (screenWidth == scaledFor_) return;
+    scaledFor_ = screenWidth;
     auto scaled = [screenWidth](int v) {
         return mulDivRounded(v, screenWidth, kDesignScreenWidth);
     };

@@ -67,6 +67,7 @@ protected:
 
 private:
     double pageScale_ = 1.0; // the pages' font sizes are multiplied by this
+    int scaledFor_ = 0;      // the screen width the window was last scaled for
 };
 
 // What loading a page gave.

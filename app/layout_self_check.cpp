@@ -81,10 +81,13 @@ private:
         window_.resize(std::min(kSmallWidth, free.width()), std::min(kSmallHeight, free.height()));
     }
 
+    // A window said to be maximized but not filling the screen is first made normal again,
+    // and maximized at the next request, so that the window manager sees a fresh request.
     void maximize() {
-        // From a known state, so that the request is never taken for one already granted.
-        window_.setWindowState(window_.windowState() & ~Qt::WindowMaximized);
-        window_.showMaximized();
+        if (window_.isMaximized())
+            window_.showNormal();
+        else
+            window_.showMaximized();
     }
 
     void step() {

@@ -93,42 +93,18 @@ struct SliderDesign {
 };
 constexpr std::array<SliderDesign, kParameterSliders + 1> kSliders = {{
     {},
-    {"Panel1",
-     500,
-     200,
-     TickMarks::BottomRight,
-     "Label24",
+    {"Panel1", 500, 200, TickMarks::BottomRight, "Label24",
      {"Label33", "Label1", "Label2", "Label3", "Label4"}},
-    {"Panel2",
-     500,
-     200,
-     TickMarks::BottomRight,
-     "Label25",
+    {"Panel2", 500, 200, TickMarks::BottomRight, "Label25",
      {"Label40", "Label41", "Label42", "Label43", "Label44"}},
-    {"Panel2",
-     600,
-     200,
-     TickMarks::BottomRight,
-     "Label28",
+    {"Panel2", 600, 200, TickMarks::BottomRight, "Label28",
      {nullptr, "Label7", "Label8", "Label9", "Label10", "Label51"}},
     {"Panel2", 500, 200, TickMarks::None, "Label27", {}},
-    {"Panel3",
-     500,
-     200,
-     TickMarks::TopLeft,
-     "Label29",
+    {"Panel3", 500, 200, TickMarks::TopLeft, "Label29",
      {"Label34", "Label12", "Label13", "Label14", "Label15"}},
-    {"Panel3",
-     500,
-     200,
-     TickMarks::BottomRight,
-     "Label30",
+    {"Panel3", 500, 200, TickMarks::BottomRight, "Label30",
      {"Label45", "Label46", "Label47", "Label48", "Label49"}},
-    {"Panel4",
-     500,
-     300,
-     TickMarks::BottomRight,
-     "Label31",
+    {"Panel4", 500, 300, TickMarks::BottomRight, "Label31",
      {"Label36", "Label37", "Label18", "Label38", "Label39"}},
     // TrackBar8 shares TrackBar7's scale.
     {"Panel4", 500, 300, TickMarks::TopLeft, "Label32", {}},
@@ -162,17 +138,17 @@ struct LungPartItem {
     int lungPart;
 };
 constexpr LungPartItem kLungPartItems[] = {
-    {"Bothlungs1", 0},      {"Leftlung1", -2},       {"Rightlung1", -1},
-    {nullptr, 0},           {"Leftupperlobe1", 1},   {"Leftlowerlobe1", 2},
-    {"Rightupperlobe1", 3}, {"Rightmiddlelobe1", 4}, {"Rightlowerlobe1", 5}};
+    {"Bothlungs1", 0},       {"Leftlung1", -2},      {"Rightlung1", -1},
+    {nullptr, 0},            {"Leftupperlobe1", 1},  {"Leftlowerlobe1", 2},
+    {"Rightupperlobe1", 3},  {"Rightmiddlelobe1", 4}, {"Rightlowerlobe1", 5}};
 
 // The menu "Options", options 1 ... 6 at [0 ... 5]; captions: kOptionNames.
 constexpr const char* kOptionActions[kNamedOptions] = {"N11", "N21", "N31", "N41", "N51", "N61"};
 
 // The menu "Variable", display variables 1 ... 6 at [0 ... 5]; captions: kDisplayVariableNames.
 constexpr const char* kDisplayVariableActions[kDisplayVariableCount] = {
-    "wypywcakowity1",        "wypywzpuc1", "gdysamoograniczanie1", "oprperyferyjny1",
-    "oprposrednichlobesel1", "ci1"};
+    "wypywcakowity1",  "wypywzpuc1",           "gdysamoograniczanie1",
+    "oprperyferyjny1", "oprposrednichlobesel1", "ci1"};
 
 // Right-click help: which page each control opens. Controls not named here open H0000.
 struct HelpGroup {

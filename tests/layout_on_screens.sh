@@ -40,17 +40,32 @@ for config in "${configs[@]}"; do
   # A free display number, chosen by the server itself.
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
   xvfb_pid=$!
-  for _ in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
+  for _ in $(seq 300); do [ -s "$dir/display" ] && break; sleep 0.1; done
   export DISPLAY=":$(cat "$dir/display")"
 
-  # The desktop panel is the window manager's margin: maximized windows keep out of it.
+  # The server accepts clients once the root window can be read.
+  for _ in $(seq 300); do xprop -root >/dev/null 2>&1 && break; sleep 0.1; done
+
+  # The desktop panel is the window manager's margin: maximized windows keep out of it. The
+  # manager is running once it has announced itself on the root window; a busy machine may need
+  # a second start.
   sed "s|<bottom>0</bottom>|<bottom>${panel}</bottom>|" /etc/xdg/openbox/rc.xml >"$dir/rc.xml"
-  openbox --config-file "$dir/rc.xml" >"$dir/openbox.log" 2>&1 &
-  wm_pid=$!
-  for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    sleep 0.1
+  for _ in 1 2 3; do
+    openbox --config-file "$dir/rc.xml" >>"$dir/openbox.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 50); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break 2
+      sleep 0.1
+    done
+    kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+    wm_pid=
   done
+  if [ -z "$wm_pid" ]; then
+    echo "$name: the window manager did not start"
+    failed=1
+    stop_display
+    continue
+  fi
 
   report="$dir/report.txt"
   env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" XDG_RUNTIME_DIR="$dir/runtime" \
