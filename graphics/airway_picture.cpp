@@ -231,7 +231,7 @@ void DrawAirwayPicture(Canvas& target, int left, int top, int W, int H, int penW
                        const QImage& background) {
     if (pictureBuffer.isNull()) return;
     Canvas c(pictureBuffer);
-    const int bw = pictureBuffer.width(), bh = pictureBuffer.height();
+    const int bw = c.width(), bh = c.height();
     if (background.isNull()) {
         c.setBrushColor(Qt::white);
         c.fillRect(0, 0, bw, bh);
@@ -282,7 +282,8 @@ bool ReverseFileHead(const QString& source, const QString& target) {
     return file.seek(0) && file.write(head) == head.size();
 }
 
-QString LoadPictureResources(const QString& folder, QSize bufferSize, PictureResources& pictures) {
+QString LoadPictureResources(const QString& folder, QSize bufferSize, PictureResources& pictures,
+                             qreal pixelRatio) {
     for (QImage& slot : pictures.PictureTable) slot = QImage();
     const QString temp = folder + "datfiles1/temp.dat";
     QString error;
@@ -305,7 +306,9 @@ QString LoadPictureResources(const QString& folder, QSize bufferSize, PictureRes
     if (pictures.BackgroundPicture.isNull())
         return QString("The picture \"%1\" is missing or not a valid JPEG picture.")
             .arg(background);
-    pictures.PictureBuffer = QImage(bufferSize.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    pictures.PictureBuffer =
+        QImage(bufferSize.expandedTo(QSize(1, 1)) * pixelRatio, QImage::Format_RGB32);
+    pictures.PictureBuffer.setDevicePixelRatio(pixelRatio);
     pictures.PictureBuffer.fill(Qt::white);
     // The airway drawing stretches the background into the buffer for every frame of a run;
     // scaled once to the buffer's size, that stretch is a plain copy.
@@ -313,6 +316,7 @@ QString LoadPictureResources(const QString& folder, QSize bufferSize, PictureRes
         pictures.BackgroundPicture
             .scaled(pictures.PictureBuffer.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(QImage::Format_RGB32);
+    pictures.BackgroundPicture.setDevicePixelRatio(pixelRatio);
     return {};
 }
 
