@@ -155,12 +155,22 @@ ParseResult makeGrid(const SimOptions& base, SweepPlan& plan) {
 
 ParseResult readSweepFile(const SimOptions& base, SweepPlan& plan) {
     const std::string& path = base.sweepFile;
-    std::ifstream in(path, std::ios::binary);
+    // Read through the standard stream, so that a pipe (a generated list) serves too; but
+    // never beyond the cap, so that /dev/zero or a huge file is refused, not read until the
+    // memory runs out.
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return fail("sweep file \"" + path + "\" cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return fail("sweep file \"" + path + "\" cannot be read");
-    return parseSweepLines(text.str(), path, base, plan);
+    std::string text(kMaxSweepFileBytes + 1, '\0');
+    const std::size_t got = std::fread(text.data(), 1, text.size(), in);
+    const bool bad = std::ferror(in) != 0;
+    std::fclose(in);
+    if (bad) return fail("sweep file \"" + path + "\" cannot be read");
+    if (got > kMaxSweepFileBytes)
+        return fail("sweep file \"" + path + "\" is larger than " +
+                    std::to_string(kMaxSweepFileBytes >> 20) +
+                    " MiB, the most a sweep file may hold");
+    text.resize(got);
+    return parseSweepLines(text, path, base, plan);
 }
 
 char* appendNumber(char* at, const char* end, double value) {

@@ -19,6 +19,8 @@ namespace pulmora {
 
 // About five hours on two cores at 0.2 s a point; a bigger sweep is a typing error.
 constexpr std::size_t kMaxSweepPoints = 100000;
+// A hundred thousand points of a few options each fit in a few megabytes.
+constexpr std::size_t kMaxSweepFileBytes = std::size_t{16} << 20;
 
 struct SweepPoint {
     SimOptions options;         // the command line's options with this point's settings added
