@@ -153,7 +153,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"jobs_zero", "--sweep 0,4,100:400:2 --jobs 0",
                 "--jobs: \"0\" is not a number of workers from 1 to 256"},
         BadLine{"out_without_sweep", "--sweep-out s.csv",
-                "--sweep-out needs --sweep or --sweep-file"}),
+                "--sweep-out needs --sweep or --sweep-file"},
+        // Values a record cannot keep are refused where they enter.
+        BadLine{"set_beyond_single_precision", "--set 0,4,1e39",
+                "--set: value \"1e39\" is not a percentage above 0 and at most 3.4e38"},
+        BadLine{"set_negative", "--set 0,4,-800",
+                "--set: value \"-800\" is not a percentage above 0 and at most 3.4e38"},
+        BadLine{"set_zero", "--set 0,4,0",
+                "--set: value \"0\" is not a percentage above 0 and at most 3.4e38"},
+        BadLine{"set_too_small_for_single_precision", "--set 0,4,1e-50",
+                "--set: value \"1e-50\" is not a percentage above 0 and at most 3.4e38"},
+        BadLine{"set_not_a_number", "--set 0,4,nan", "--set: value \"nan\" is not a number"},
+        BadLine{"option_infinite", "--option 1,inf", "--option: value \"inf\" is not a number"},
+        BadLine{"ref_option_beyond_single_precision", "--ref-option 2,1e39",
+                "--ref-option: value \"1e39\" is not a percentage above 0 and at most 3.4e38"},
+        BadLine{"sweep_from_negative", "--sweep 0,4,-800:400:3",
+                "--sweep: FROM \"-800\" is not a percentage above 0 and at most 3.4e38"},
+        BadLine{"sweep_to_beyond_single_precision", "--sweep 0,4,100:1e39:3",
+                "--sweep: TO \"1e39\" is not a percentage above 0 and at most 3.4e38"}),
     pulmora::testing_support::caseName);
 
 // --- Bad sweep files and plans ---------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "core/parameter_set.h"
 #include "results/session.h"
@@ -46,6 +47,21 @@ bool parseNumber(const std::string& text, double& out) {
     return true;
 }
 
+// A percentage the record can keep: above 0 and finite in single precision (1e39 is finite as
+// a double, infinite as a float, and a file holding it could not be opened again).
+bool parsePercent(const std::string& text, double& out) {
+    double v;
+    if (!parseNumber(text, v) || !(v > 0) || v > std::numeric_limits<float>::max() ||
+        static_cast<float>(v) <= 0.0f)
+        return false;
+    out = v;
+    return true;
+}
+
+std::string notAPercent(const std::string& flag, const std::string& what, const std::string& text) {
+    return flag + ": " + what + " \"" + text + "\" is not a percentage above 0 and at most 3.4e38";
+}
+
 bool parseInteger(const std::string& text, int& out) {
     double v;
     if (!parseNumber(text, v) || v != std::floor(v) || std::fabs(v) > 1e9) return false;
@@ -77,6 +93,7 @@ ParseResult parseCell(const std::string& flag, const std::string& text, CellSett
         return fail(flag + ": column \"" + parts[1] + "\" is not one of 0 ... 7");
     if (!parseNumber(parts[2], cell.value))
         return fail(flag + ": value \"" + parts[2] + "\" is not a number");
+    if (!parsePercent(parts[2], cell.value)) return fail(notAPercent(flag, "value", parts[2]));
     return {true, {}};
 }
 
@@ -87,6 +104,7 @@ ParseResult parseOption(const std::string& flag, const std::string& text, Option
         return fail(flag + ": option \"" + parts[0] + "\" is not one of 1 ... 20");
     if (!parseNumber(parts[1], o.value))
         return fail(flag + ": value \"" + parts[1] + "\" is not a number");
+    if (!parsePercent(parts[1], o.value)) return fail(notAPercent(flag, "value", parts[1]));
     return {true, {}};
 }
 
@@ -137,6 +155,8 @@ ParseResult parseSweepAxis(const std::string& text, SweepAxis& axis) {
         return fail("--sweep: unknown spacing \"" + range[3] + "\" (only \"log\")");
     if (axis.logarithmic && (axis.from <= 0 || axis.to <= 0))
         return fail("--sweep: a logarithmic axis needs FROM and TO above 0");
+    if (!parsePercent(range[0], axis.from)) return fail(notAPercent("--sweep", "FROM", range[0]));
+    if (!parsePercent(range[1], axis.to)) return fail(notAPercent("--sweep", "TO", range[1]));
     return {true, {}};
 }
 
