@@ -1,8 +1,15 @@
-// The help pages' rich text: any bytes become a document, never a crash or a hang.
+// The help pages' rich text: any bytes become a document, never a crash or a hang, and the
+// document is laid out at the help window's width. An input "0xFF, k, text" stands for the
+// text with its last k bytes repeated up to the 4 MiB cap of a page, so that pages near the cap
+// (a huge word, endless format changes) are laid out too (libFuzzer's -timeout catches a
+// layout that is not bounded).
 
+#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
+#include <QTextBlock>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -15,9 +22,19 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    QByteArray rtf(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    if (size >= 3 && data[0] == 0xFF) {
+        rtf.remove(0, 2);
+        const qsizetype k = std::min<qsizetype>(std::max<qsizetype>(data[1], 1), rtf.size());
+        const QByteArray unit = rtf.right(k);
+        while (rtf.size() + unit.size() <= 4 * 1024 * 1024) rtf += unit;
+    }
     QTextDocument document;
-    pulmora::readRtf(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
-                     document);
-    if (document.characterCount() > static_cast<int>(size) + 2) __builtin_trap();
+    pulmora::readRtf(rtf, document);
+    if (document.characterCount() > rtf.size() + 2 + 2 * pulmora::MaxRtfCharacters / 64 + 100)
+        __builtin_trap();
+    if (document.characterCount() > pulmora::MaxRtfCharacters * 2 + 200) __builtin_trap();
+    document.setTextWidth(640);
+    document.documentLayout()->blockBoundingRect(document.lastBlock());
     return 0;
 }

@@ -23,7 +23,7 @@ for target in simulation_file hot_spots comments rtf; do
   cp -r "fuzz/corpus/$target/." "$work/"
   n=$(( ${runs[$target]} * scale ))
   echo "fuzz_$target: $n executions"
-  if ! build/fuzz/fuzz/fuzz_$target -runs="$n" -seed="$seed" -max_len=8192 \
+  if ! build/fuzz/fuzz/fuzz_$target -runs="$n" -seed="$seed" -max_len=8192 -timeout=10 \
        -artifact_prefix="build/fuzz/findings/${target}-" "$work" > "build/fuzz/fuzz_$target.log" 2>&1; then
     tail -40 "build/fuzz/fuzz_$target.log"
     echo "fuzz_$target found a problem: build/fuzz/findings/" >&2
