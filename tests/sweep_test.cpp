@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -390,6 +392,37 @@ TEST(SweepPool, StopKeepsAValidCsvOfTheFinishedPointsInOrder) {
         EXPECT_EQ(c.csv.back(), '\n');
         EXPECT_EQ(all.csv.substr(0, c.csv.size()), c.csv) << "a prefix of the whole sweep";
     }
+}
+
+// The slowest patient found from a file (right lung size 1 %, CCC 1000 %, Cm 50 %) takes about
+// half a minute per examination: Ctrl-C must not wait for it. The stop flag is set while the
+// run is under way; the run is abandoned at its next simulated millisecond.
+TEST(SweepExamination, TheStopFlagAbandonsARunInProgressOnTheSlowestPatient) {
+    SimOptions slowest;
+    slowest.cells = {{kRightLung, kColumnSize, 1},
+                     {kRightLung, kColumnClosingVolume, 1000},
+                     {kRightLung, kColumnCompliance, 50}};
+    std::atomic<bool> stop{false};
+    auto point = std::async(std::launch::async, [&] { return runSweepPoint(slowest, &stop); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop = true;
+    // A generous guard only: without the flag the run would go on for the whole examination.
+    ASSERT_EQ(point.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_TRUE(point.get().stopped);
+}
+
+TEST(SweepPool, APointAbandonedAtTheStopFlagIsNotWritten) {
+    const SweepPlan plan = gridOf("--sweep 0,4,100:500:5");
+    std::atomic<bool> stop{false};
+    const Captured c = sweepToText(plan, 1, stop, [&](std::size_t i, const SimOptions&) {
+        if (i < 2) return fakeResult(i);
+        stop = true; // Ctrl-C during the third point, which is then abandoned
+        PointResult abandoned;
+        abandoned.stopped = true;
+        return abandoned;
+    });
+    EXPECT_EQ(c.outcome.written, 2u);
+    EXPECT_EQ(lines(c.csv).size(), 3u);
 }
 
 TEST(SweepPool, FailedOutputStopsTheSweep) {

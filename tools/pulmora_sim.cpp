@@ -99,9 +99,10 @@ bool commitOutput(SafeFileWriter& writer, const std::string& path) {
     return done.ok();
 }
 
-// Ctrl-C during a sweep. The first asks the workers to take no new point; the points in
-// progress finish (at most about 2.5 s) and are written, so the CSV stays valid. The second
-// ends the program at once; rows are written whole, so even then no row is cut.
+// Ctrl-C during a sweep. The first asks the workers to take no new point and to abandon the
+// points in progress at their next simulated millisecond (the flag is read there), so the
+// sweep ends at once on any patient and the CSV keeps the finished points. The second ends the
+// program at once; rows are written whole, so even then no row is cut.
 std::atomic<bool> stopRequested{false};
 
 extern "C" void onInterrupt(int) {
@@ -111,7 +112,8 @@ extern "C" void onInterrupt(int) {
         return;
     }
     static const char notice[] =
-        "\npulmora-sim: stopping after the points in progress (Ctrl-C again ends at once)\n";
+        "\npulmora-sim: stopping; the points in progress are abandoned (Ctrl-C again ends at "
+        "once)\n";
     const ssize_t ignored = write(STDERR_FILENO, notice, sizeof notice - 1);
     (void)ignored;
 }

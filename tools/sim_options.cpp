@@ -32,8 +32,8 @@ const char* const kSimUsage =
     "                            --ref-option, --variable, --lung-part), added to the others\n"
     "  --sweep-out FILE          write the CSV to FILE (default: standard output)\n"
     "  --jobs N                  points run side by side (default: one per core)\n"
-    "Every point starts from a fresh start-up state; Ctrl-C stops after the points in\n"
-    "progress and keeps the CSV of the finished ones, a second Ctrl-C ends at once.\n";
+    "Every point starts from a fresh start-up state; Ctrl-C stops at once, abandoning the\n"
+    "points in progress, and keeps the CSV of the finished ones; a second Ctrl-C ends at once.\n";
 
 namespace {
 

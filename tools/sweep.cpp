@@ -264,10 +264,30 @@ ParseResult planSweep(const SimOptions& options, SweepPlan& plan) {
     return r;
 }
 
-PointResult runSweepPoint(const SimOptions& options) {
+namespace {
+
+// Hands the sweep's stop flag to the run, which reads it every simulated millisecond.
+class StopFlag : public RunObserver {
+public:
+    explicit StopFlag(const std::atomic<bool>* stop) : stop_(stop) {}
+    bool StopRequested() override { return stop_ && stop_->load(std::memory_order_relaxed); }
+
+private:
+    const std::atomic<bool>* stop_;
+};
+
+} // namespace
+
+PointResult runSweepPoint(const SimOptions& options, const std::atomic<bool>* stop) {
     auto session = std::make_unique<Session>();
     prepareSession(options, *session);
-    const RunSummary summary = PerformRun(*session);
+    StopFlag observer(stop);
+    const RunSummary summary = PerformRun(*session, &observer);
+    if (summary.stopped) {
+        PointResult stopped;
+        stopped.stopped = true;
+        return stopped;
+    }
     const SimulationRecord& record = session->history->slot(1);
     PointResult result;
     result.status = summary.status;
@@ -341,7 +361,7 @@ SweepOutcome RunSweep(const SweepPlan& plan, int jobs, std::FILE* out,
     const auto started = std::chrono::steady_clock::now();
     const std::size_t total = plan.points.size();
     const PointRunner runner =
-        run ? run : [](std::size_t, const SimOptions& o) { return runSweepPoint(o); };
+        run ? run : [&stop](std::size_t, const SimOptions& o) { return runSweepPoint(o, &stop); };
     const auto write = [out](const std::string& text) {
         return std::fputs(text.c_str(), out) >= 0 && std::fflush(out) == 0;
     };
@@ -360,13 +380,15 @@ SweepOutcome RunSweep(const SweepPlan& plan, int jobs, std::FILE* out,
         static_cast<std::size_t>(std::max(jobs, 1)), 1, std::max<std::size_t>(total, 1)));
     int running = workers; // guarded by mutex
 
-    // Points are taken in input order, so when the workers stop, every point before the first
-    // one not taken has been taken, and finishes: the rows written stay a prefix.
+    // Points are taken in input order and written in input order, so when the workers stop
+    // (a point in progress abandoned at its next simulated millisecond), the rows written are
+    // the points before the first one that did not finish: a prefix.
     const auto work = [&] {
         while (!stop.load() && !abandon.load()) {
             const std::size_t i = next++;
             if (i >= total) break;
             PointResult r = runner(i, plan.points[i].options);
+            if (r.stopped) break; // abandoned part way: its row is never written
             std::lock_guard lock(mutex);
             results[i] = std::move(r);
             finished.notify_one();
