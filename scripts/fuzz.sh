@@ -17,8 +17,9 @@ export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
 mkdir -p build/fuzz/findings
-declare -A runs=([simulation_file]=2000 [hot_spots]=2500 [comments]=500000 [rtf]=500000)
-for target in simulation_file hot_spots comments rtf; do
+declare -A runs=([simulation_file]=2000 [hot_spots]=2500 [comments]=500000 [rtf]=500000
+                 [comments_layout]=1500 [rtf_layout]=400)
+for target in simulation_file hot_spots comments rtf comments_layout rtf_layout; do
   work="$(mktemp -d)"
   cp -r "fuzz/corpus/$target/." "$work/"
   n=$(( ${runs[$target]} * scale ))
