@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
 #include <QPalette>
@@ -127,6 +128,11 @@ HelpPageLoad loadHelpPage(TForm4& form, const QString& path) {
     form.RichEdit1->clear();
     HelpPageLoad load;
 
+    // A FIFO or a device in place of a page would block the window for ever.
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        load.error = openError(path, QStringLiteral("It is not a regular file."));
+        return load;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         load.error = openError(path, file.errorString());

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "core/parameter_set.h"
 #include "results/patient_record.h"
@@ -45,8 +46,8 @@ const char* const kSimUsage =
     "                            number; the CSV's first line names the sweep)\n"
     "  --merge OUT PART ...      merge the shards' CSVs into OUT in point order; refuses parts\n"
     "                            of other sweeps and differing rows, lists missing points\n"
-    "Every point starts from a fresh start-up state; Ctrl-C stops after the points in\n"
-    "progress and keeps the CSV of the finished ones, a second Ctrl-C ends at once.\n";
+    "Every point starts from a fresh start-up state; Ctrl-C stops at once, abandoning the\n"
+    "points in progress, and keeps the CSV of the finished ones; a second Ctrl-C ends at once.\n";
 
 namespace {
 
@@ -58,6 +59,21 @@ bool parseNumber(const std::string& text, double& out) {
     if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return false;
     out = v;
     return true;
+}
+
+// A percentage the record can keep: above 0 and finite in single precision (1e39 is finite as
+// a double, infinite as a float, and a file holding it could not be opened again).
+bool parsePercent(const std::string& text, double& out) {
+    double v;
+    if (!parseNumber(text, v) || !(v > 0) || v > std::numeric_limits<float>::max() ||
+        static_cast<float>(v) <= 0.0f)
+        return false;
+    out = v;
+    return true;
+}
+
+std::string notAPercent(const std::string& flag, const std::string& what, const std::string& text) {
+    return flag + ": " + what + " \"" + text + "\" is not a percentage above 0 and at most 3.4e38";
 }
 
 bool parseInteger(const std::string& text, int& out) {
@@ -91,6 +107,7 @@ ParseResult parseCell(const std::string& flag, const std::string& text, CellSett
         return fail(flag + ": column \"" + parts[1] + "\" is not one of 0 ... 7");
     if (!parseNumber(parts[2], cell.value))
         return fail(flag + ": value \"" + parts[2] + "\" is not a number");
+    if (!parsePercent(parts[2], cell.value)) return fail(notAPercent(flag, "value", parts[2]));
     return {true, {}};
 }
 
@@ -101,6 +118,7 @@ ParseResult parseOption(const std::string& flag, const std::string& text, Option
         return fail(flag + ": option \"" + parts[0] + "\" is not one of 1 ... 20");
     if (!parseNumber(parts[1], o.value))
         return fail(flag + ": value \"" + parts[1] + "\" is not a number");
+    if (!parsePercent(parts[1], o.value)) return fail(notAPercent(flag, "value", parts[1]));
     return {true, {}};
 }
 
@@ -229,6 +247,8 @@ ParseResult parseSweepAxis(const std::string& text, SweepAxis& axis) {
         return fail("--sweep: unknown spacing \"" + range[3] + "\" (only \"log\")");
     if (axis.logarithmic && (axis.from <= 0 || axis.to <= 0))
         return fail("--sweep: a logarithmic axis needs FROM and TO above 0");
+    if (!parsePercent(range[0], axis.from)) return fail(notAPercent("--sweep", "FROM", range[0]));
+    if (!parsePercent(range[1], axis.to)) return fail(notAPercent("--sweep", "TO", range[1]));
     return {true, {}};
 }
 

@@ -19,6 +19,8 @@ namespace pulmora {
 
 // About five hours on two cores at 0.2 s a point; a bigger sweep is a typing error.
 constexpr std::size_t kMaxSweepPoints = 100000;
+// A hundred thousand points of a few options each fit in a few megabytes.
+constexpr std::size_t kMaxSweepFileBytes = std::size_t{16} << 20;
 
 struct SweepPoint {
     SimOptions options;         // the command line's options with this point's settings added
@@ -58,6 +60,7 @@ struct PointResult {
     int flowVolumeSamples = 0;   // loop samples
     int volumeTimeSamples = 0;   // volume-time samples
     std::vector<double> zScores; // with --patient: kSweepZColumns in order, NaN where undefined
+    bool stopped = false;        // the run was abandoned at the stop flag: no result
 };
 
 // With --patient, after the sample counts: the z-scores of the run's interpretation
@@ -72,7 +75,8 @@ struct SweepIndex {
 extern const std::vector<SweepIndex> kSweepIndices;
 
 // One examination from a fresh start-up state: what `pulmora-sim` with these options reports.
-PointResult runSweepPoint(const SimOptions& options);
+// A `stop` flag that is set ends the run at its next simulated millisecond (result.stopped).
+PointResult runSweepPoint(const SimOptions& options, const std::atomic<bool>* stop = nullptr);
 
 // Header line and one row of the CSV, each ending in a newline. A run that did not complete
 // has empty index cells, as the table shows no indices for it.
@@ -101,9 +105,11 @@ struct SweepOutcome {
 
 // Runs the plan's points on `jobs` workers (each with a model of its own) and writes the
 // header and the rows to `out` in input order, flushing after each row; `progress` is called
-// on the calling thread after each row. Once `stop` is set no worker takes a new point; the
-// points in progress finish and are written, so `out` holds a valid CSV of the points before
-// the first one not taken. `run` replaces the examination in tests.
+// on the calling thread after each row. Once `stop` is set no worker takes a new point and the
+// points in progress are abandoned at their next simulated millisecond, so the sweep ends
+// within a millisecond of simulation on any patient and `out` holds a valid CSV of the points
+// before the first one that did not finish. `run` replaces the examination in tests (a result
+// with `stopped` set is not written).
 SweepOutcome RunSweep(const SweepPlan& plan, int jobs, std::FILE* out,
                       const std::atomic<bool>& stop,
                       const std::function<void(const SweepProgress&)>& progress = {},
