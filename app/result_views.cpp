@@ -8,6 +8,7 @@
 #include "app/help_routing.h"
 #include "app/image_box.h"
 #include "app/window_style.h"
+#include "files/simulation_file.h"
 #include "graphics/flow_volume_plot.h"
 #include "graphics/plot_geometry.h"
 #include "params/design_tables.h"
@@ -19,6 +20,8 @@
 namespace pulmora {
 
 namespace {
+
+constexpr std::size_t kMaxCommentsFileBytes = 4 * 1024 * 1024;
 
 // The indices table's rows of the ventilation figures, drawn on grey.
 constexpr int kFirstVolumeRow = 14;
@@ -72,13 +75,19 @@ void ResultViews::FillHistoryRows() {
 
 void ResultViews::ShowComment(int section) {
     const QString path = state_.ProgramFolder + "helpfiles/pdp.txt";
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showError(&window_, QString("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+    // A comments file is a few kilobytes; reading stops past the cap, and a FIFO or a device in
+    // its place is refused at once instead of blocking the window.
+    std::vector<std::uint8_t> bytes;
+    std::string reason;
+    if (!readAtMost(path.toStdString(), kMaxCommentsFileBytes, bytes, reason)) {
+        showError(&window_,
+                  QString("Cannot open file \"%1\". %2").arg(path, QString::fromStdString(reason)));
         return;
     }
-    const QByteArray text = file.readAll();
-    const CommentParagraphs parts = splitComment(commentSection(text.toStdString(), section));
+    const std::string text(bytes.begin(), bytes.end());
+    // Damaged text is laid out in bounded time: long words get break opportunities and an
+    // overlong section is cut with a note.
+    const CommentParagraphs parts = boundedForDisplay(splitComment(commentSection(text, section)));
     QTextEdit* box = c_.RichEdit1;
     box->clear();
     box->append(QString::fromStdString(parts.first));

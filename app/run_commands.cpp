@@ -136,7 +136,10 @@ void RunCommands::UseSelectedRunAsReference() {
     RunHistory& history = *state_.session.history;
     const int run = history.selectedRun;
     if (run < 1 || run > history.runCount) return;
-    RebaseRunsOn(history, run);
+    if (!RebaseRunsOn(history, run)) {
+        showError(&window_, kRebaseRefusedMessage);
+        return;
+    }
     views_.FillHistoryRows();
     views_.DrawFlowVolumePlot();
     views_.RedrawVolumeTimeCurve();

@@ -104,6 +104,13 @@ QString WindowFileCommands::chooseSimulationFile(FileDialogKind kind) {
 }
 
 bool WindowFileCommands::writeHistoryFile(const QString& path) {
+    // Nothing is saved that "Open" would refuse: the user hears why instead of "File saved".
+    const FileResult openable =
+        checkHistoryCanBeOpened(*state_.session.history, path.toStdString());
+    if (!openable.ok) {
+        showError(&window_, fromStd(openable.error));
+        return false;
+    }
     QByteArray image(static_cast<qsizetype>(kHistoryBytes), '\0');
     encodeHistorySlots(
         *state_.session.history,
@@ -197,7 +204,10 @@ void WindowFileCommands::ResetReference() {
         showError(&window_, fromStd(read.error));
         return;
     }
-    RestoreAbsoluteRunValues(history);
+    if (!RestoreAbsoluteRunValues(history)) {
+        showError(&window_, kRestoreRefusedMessage);
+        return;
+    }
     history.slot(0) = standard->slot(0);
     views_.FillIndicesTable(0, true);
     for (int r = 1; r <= kShownRuns; ++r) views_.FillHistoryRow(r, r);

@@ -717,3 +717,45 @@ TEST(WindowTitle, NamesTheOpenFile) {
 }
 
 } // namespace
+
+namespace {
+
+// "R(mid) 1600 %, START, Use as reference, Save" again and again: the reference grows
+// sixteen-fold each round until a value would leave what a file can hold; from then on "Use as
+// reference" refuses and changes nothing, and every Save writes a file Open takes back whole.
+TEST(RepeatedRebasing, StopsBeforeTheFileCouldNotBeOpenedAndLosesNothing) {
+    FilesFixture f;
+    TForm1& w = f.startWithDialog();
+    RunHistory& h = *w.state().session.history;
+    constexpr int kMiddleBronchiR = 2;
+    const QString path = f.path("simulations/rounds.spi");
+    int refused = 0;
+    for (int round = 0; round < 30; ++round) {
+        // The run the examination would store: the reference's own curves, the cell at the
+        // slider's top end.
+        h.slot(1) = h.slot(0);
+        for (float& cell : h.slot(1).parameterMatrix[lungPartRow(kBothLungs)]) cell = 100;
+        for (float& option : h.slot(1).options) option = 100;
+        h.slot(1).parameterMatrix[lungPartRow(kBothLungs)][kMiddleBronchiR] = 1600;
+        h.runCount = std::max(h.runCount, 1);
+        h.selectedRun = 1;
+        const QByteArray before = imageOf(h);
+        const int messagesBefore = static_cast<int>(f.messages.size());
+        w.UseSelectedRunAsReference();
+        if (f.messages.size() > messagesBefore) {
+            ++refused;
+            EXPECT_EQ(imageOf(h), before) << "round " << round << ": a refusal changes nothing";
+        }
+        f.dialogPaths = {path};
+        w.menuItem("Saveas1")->trigger();
+        ASSERT_TRUE(QFile::exists(path)) << "round " << round;
+        auto reopened = makeRunHistory();
+        const FileResult read = openSimulationFile(path.toStdString(), *reopened);
+        ASSERT_TRUE(read.ok) << "round " << round << ": " << read.error;
+        EXPECT_EQ(imageOf(*reopened), imageOf(h)) << "round " << round;
+        QFile::remove(path);
+    }
+    EXPECT_GT(refused, 0) << "the bound was reached within 30 rounds";
+}
+
+} // namespace
