@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev qt6-image-formats-plugins
   libxkbcommon-dev libgl1-mesa-dri xvfb xauth fonts-dejavu-core fonts-liberation
   clang-14 libclang-rt-14-dev clang-tidy-14 clang-format-14
+  poppler-utils
 )
 
 missing=()
