@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -262,6 +264,7 @@ void InterpretationCommands::connectControls() {
                      [this] { ShowInterpretation(); });
     QObject::connect(c_.menuItem("ExportReportPdf1"), &QAction::triggered, &main_,
                      [this] { ExportReportPdf(); });
+    QObject::connect(c_.menuItem("Print1"), &QAction::triggered, &main_, [this] { PrintReport(); });
 }
 
 void InterpretationCommands::PatientDialogCommand() {
@@ -315,13 +318,43 @@ void InterpretationCommands::ExportReportPdf() {
     }
     if (path.isEmpty()) return;
     if (!path.endsWith(".pdf", Qt::CaseInsensitive)) path += ".pdf";
+    saveWholeFile(&main_, path, reportPdf(reportContent()));
+}
+
+ReportContent InterpretationCommands::reportContent() const {
     const RunHistory& history = *state_.session.history;
     ReportContent content;
     content.history = &history;
     content.slot = interpretedSlot(history);
     content.when = QDateTime::currentDateTime();
     content.comment = c_.RichEdit1 ? c_.RichEdit1->toPlainText() : QString();
-    saveWholeFile(&main_, path, reportPdf(content));
+    return content;
+}
+
+void InterpretationCommands::PrintReport() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setFullPage(true); // the page keeps its own margins
+    printer.setDocName("Spirometry report");
+    QPrintDialog dialog(&printer, &main_);
+    dialog.setObjectName("PrintDialog");
+    const UserInteraction& ui = userInteraction(&main_);
+    if (ui.showModal) {
+        dialog.setResult(QDialog::Accepted);
+        ui.showModal(dialog);
+        if (dialog.result() != QDialog::Accepted) return;
+    } else if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    QPainter p;
+    if (!p.begin(&printer)) {
+        showError(&main_, "The report cannot be printed: the printer did not start.");
+        return;
+    }
+    p.setViewport(printer.pageLayout().fullRectPixels(printer.resolution()));
+    p.setWindow(0, 0, static_cast<int>(kReportWidth), static_cast<int>(kReportHeight));
+    drawReportPage(p, reportContent());
 }
 
 } // namespace pulmora

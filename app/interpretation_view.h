@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/program_state.h"
+#include "app/report.h"
 #include "params/window_controls.h"
 #include "results/blow_quality.h"
 #include "results/interpretation.h"
@@ -86,13 +87,16 @@ public:
                            QWidget& window);
 
     void connectControls();
-    void PatientDialogCommand();   // "Patient…"
-    void ShowInterpretation();     // "Interpretation…"
-    void ExportReportPdf();        // "Export report as PDF…"
-    void refresh();                // after every command that changes what is shown
+    void PatientDialogCommand(); // "Patient…"
+    void ShowInterpretation();   // "Interpretation…"
+    void ExportReportPdf();      // "Export report as PDF…"
+    void PrintReport();          // "Print…": the same page on a printer
+    void refresh();              // after every command that changes what is shown
     InterpretationWindow* shownWindow() const { return window_; }
 
 private:
+    ReportContent reportContent() const; // the selected run (else the reference), now
+
     ProgramState& state_;
     const MainWindowControls& c_;
     QWidget& main_;

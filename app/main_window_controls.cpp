@@ -83,6 +83,7 @@ void buildMenus(QMainWindow& window, MainWindowControls& c) {
     addItem(c, file, "ExportRunCsv1", "Export run as CSV…");
     addItem(c, file, "SavePlotsImage1", "Save plots as image…");
     addItem(c, file, "ExportReportPdf1", "Export report as PDF…");
+    addItem(c, file, "Print1", "Print…")->setShortcut(QKeySequence::Print);
     auto command = [&](const char* name, const char* caption) {
         QAction* a = bar->addAction(caption);
         a->setObjectName(name);

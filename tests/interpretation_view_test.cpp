@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -110,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
     Window, PatientDialogTest,
     ::testing::Values(
         PatientCase{"male_adult", {"male", "30", "180"}, true, {Sex::Male, 30, 180}, ""},
-        PatientCase{"girl_decimal_comma", {"female", "7,5", "120"}, true, {Sex::Female, 7.5, 120}, ""},
+        PatientCase{
+            "girl_decimal_comma", {"female", "7,5", "120"}, true, {Sex::Female, 7.5, 120}, ""},
         PatientCase{"oldest_shortest", {"female", "95", "100"}, true, {Sex::Female, 95, 100}, ""},
         PatientCase{"too_young", {"female", "2", "120"}, false, {}, "3 ... 95 years"},
         PatientCase{"too_old", {"male", "96", "170"}, false, {}, "3 ... 95 years"},
@@ -229,6 +232,38 @@ TEST(ZScoreChart, DrawsTheBarFromZeroToItsSideOverTheShadedNormalBand) {
     EXPECT_TRUE(bandColour(QColor(high.pixel(static_cast<int>(zeroX - perUnit), fev1Row))));
 }
 
+// The words of a PDF file as pdftotext (poppler-utils) extracts them, spaces simplified.
+QString pdfWords(const QString& path) {
+    QProcess text;
+    text.start("pdftotext", {"-layout", path, "-"});
+    if (!text.waitForFinished(30000)) return "pdftotext (poppler-utils) did not run";
+    return QString::fromUtf8(text.readAllStandardOutput()).simplified();
+}
+
+int pdfPages(const QByteArray& pdf) {
+    return static_cast<int>(
+        QString::fromLatin1(pdf).count(QRegularExpression("/Type\\s*/Page\\b(?!s)")));
+}
+
+TEST(ReportPdf, PrintsTheSamePageOnThePrinterChosen) {
+    InterpretationFixture f;
+    TForm1& w = f.startWithDialogs();
+    const QString path = f.folder.filePath("printed.pdf");
+    w.interaction().showModal = [&](QWidget& window) {
+        auto* dialog = dynamic_cast<QPrintDialog*>(&window);
+        ASSERT_NE(dialog, nullptr) << "the print dialog";
+        dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog->printer()->setOutputFileName(path);
+    };
+    w.menuItem("Print1")->trigger();
+    const QByteArray pdf = readAll(path);
+    ASSERT_TRUE(pdf.startsWith("%PDF")) << "nothing printed to " << path.toStdString();
+    EXPECT_EQ(pdfPages(pdf), 1);
+    const QString words = pdfWords(path);
+    EXPECT_TRUE(words.contains("female, 46 years, 165 cm")) << words.toStdString();
+    EXPECT_TRUE(words.contains("Quality of the blows")) << words.toStdString();
+}
+
 TEST(ReportPdf, OnePageWithThePatientTheValuesAndThePatternAsText) {
     InterpretationFixture f;
     TForm1& w = f.startWithDialogs();
@@ -237,14 +272,11 @@ TEST(ReportPdf, OnePageWithThePatientTheValuesAndThePatternAsText) {
     w.menuItem("ExportReportPdf1")->trigger();
     const QByteArray pdf = readAll(path);
     ASSERT_TRUE(pdf.startsWith("%PDF")) << "no PDF at " << path.toStdString();
-    EXPECT_EQ(QString::fromLatin1(pdf).count(QRegularExpression("/Type\\s*/Page\\b(?!s)")), 1);
+    EXPECT_EQ(pdfPages(pdf), 1);
     // The plots are lines, not pictures.
     EXPECT_FALSE(pdf.contains("/Subtype /Image"));
 
-    QProcess text;
-    text.start("pdftotext", {"-layout", path, "-"});
-    ASSERT_TRUE(text.waitForFinished(30000)) << "pdftotext (poppler-utils) is needed";
-    const QString words = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    const QString words = pdfWords(path);
     const Interpretation in = interpretRecord(w.state().session.history->slot(0), kDefaultPatient);
     EXPECT_TRUE(words.contains("female, 46 years, 165 cm")) << words.toStdString();
     EXPECT_TRUE(words.contains("FEV1")) << words.toStdString();
