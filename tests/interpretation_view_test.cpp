@@ -178,6 +178,28 @@ TEST(InterpretationWindow, FollowsRunsSelectionAndPatient) {
     EXPECT_TRUE(labelText(w, "InterpretationPatient").contains("male, 30 years, 190 cm"));
 }
 
+TEST(InterpretationWindow, ThePatientIsSavedAndOpenedWithTheSimulation) {
+    InterpretationFixture f;
+    TForm1& w = f.startWithDialogs();
+    w.Button2Click();
+    f.answer = {"male", "62", "178"};
+    w.menuItem("Patient1")->trigger();
+    const QString file = f.folder.filePath("simulations/patient.spi");
+    f.paths = {file};
+    w.menuItem("Saveas1")->trigger();
+    ASSERT_EQ(readAll(file).size(), 621360) << f.messages.join('\n').toStdString();
+
+    // Another patient in the window; opening the file brings the saved one back, shown at once.
+    f.answer = {"female", "20", "160"};
+    w.menuItem("Patient1")->trigger();
+    w.menuItem("Interpretation1")->trigger();
+    f.paths = {file};
+    w.menuItem("Open1")->trigger();
+    EXPECT_EQ(patientOf(*w.state().session.history), (PatientProfile{Sex::Male, 62, 178}));
+    EXPECT_TRUE(labelText(w, "InterpretationPatient").contains("male, 62 years, 178 cm"))
+        << labelText(w, "InterpretationPatient").toStdString();
+}
+
 // The chart of one row's z-score, drawn on white; the other rows have none.
 QImage chartOf(double fev1Z) {
     Interpretation in;
