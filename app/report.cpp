@@ -25,7 +25,8 @@ constexpr double kMargin = 40;
 
 QFont pageFont(double size, bool bold = false) {
     QFont f("DejaVu Sans");
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(size)))); // points: the window is in points
+    // Sized in the painter's window, which is in points; whole sizes only.
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
     f.setBold(bold);
     return f;
 }
@@ -152,8 +153,8 @@ void drawVolumeTime(QPainter& p, const QRectF& area, const SimulationRecord& r, 
     p.setPen(QPen(colour, 1.1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
-    drawLegend(p, area.topRight(), {{slot == 0 ? QString("Reference") : QString("Run %1").arg(slot),
-                                     colour}});
+    drawLegend(p, area.topRight(),
+               {{slot == 0 ? QString("Reference") : QString("Run %1").arg(slot), colour}});
 }
 
 QString number(bool known, double v, int decimals) {
@@ -167,7 +168,7 @@ void drawTable(QPainter& p, const QRectF& area, const Interpretation& in) {
     auto cell = [&](int col, int row, const QString& text, bool bold) {
         double x = area.left();
         for (int c = 0; c < col; ++c) x += widths[c] * area.width();
-        p.setFont(pageFont(bold ? 7.5 : 8, bold));
+        p.setFont(pageFont(8, bold));
         p.drawText(QRectF(x + 2, area.top() + row * rowH, widths[col] * area.width() - 4, rowH),
                    (col == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, text);
     };
@@ -258,10 +259,10 @@ void drawReportPage(QPainter& p, const ReportContent& content) {
     p.drawText(QRectF(kMargin, y, W, 14), Qt::AlignLeft | Qt::AlignVCenter, "Comment");
     y += 16;
     p.setFont(pageFont(8));
-    const QString comment = content.comment.trimmed().isEmpty() ? QString("(none)")
-                                                                : content.comment.trimmed();
-    p.drawText(QRectF(kMargin, y, W, kReportHeight - kMargin - y),
-               Qt::AlignLeft | Qt::TextWordWrap, comment);
+    const QString comment =
+        content.comment.trimmed().isEmpty() ? QString("(none)") : content.comment.trimmed();
+    p.drawText(QRectF(kMargin, y, W, kReportHeight - kMargin - y), Qt::AlignLeft | Qt::TextWordWrap,
+               comment);
 }
 
 QByteArray reportPdf(const ReportContent& content) {
@@ -270,8 +271,8 @@ QByteArray reportPdf(const ReportContent& content) {
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter pdf(&buffer);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(0, 0, 0, 0)));
+        pdf.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
         pdf.setResolution(300);
         pdf.setTitle("Spirometry report");
         pdf.setCreator("Pulmora");

@@ -16,9 +16,9 @@ struct RunHistory;
 
 struct ReportContent {
     const RunHistory* history = nullptr;
-    int slot = 0;     // the run reported: a shown run, or the reference (0)
-    QDateTime when;   // the date printed
-    QString comment;  // the run's comment, as the comment box shows it
+    int slot = 0;    // the run reported: a shown run, or the reference (0)
+    QDateTime when;  // the date printed
+    QString comment; // the run's comment, as the comment box shows it
 };
 
 // A4 portrait in points (1/72 inch).
