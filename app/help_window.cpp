@@ -3,19 +3,51 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
 #include <QPalette>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
+#include "toolkit/font_size.h"
 #include "toolkit/user_interaction.h"
 
 #include <utility>
+#include <vector>
 
 namespace pulmora {
 namespace {
+
+// The window's design: its place, size and font on a screen 1280 pixels wide.
+constexpr int kDesignScreenWidth = 1280;
+constexpr int kDesignLeft = 241;
+constexpr int kDesignTop = 116;
+constexpr int kDesignWidth = 654;
+constexpr int kDesignHeight = 518;
+constexpr int kDesignFontPixels = 13;
+
+// The pages name their font sizes in points: on a larger screen they grow with the window.
+void scalePageFonts(QTextDocument& document, double factor) {
+    if (factor == 1.0) return;
+    std::vector<std::pair<QTextFragment, double>> sized;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (const double points = it.fragment().charFormat().fontPointSize(); points > 0)
+                sized.emplace_back(it.fragment(), points);
+    for (const auto& [fragment, points] : sized) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(fragment.position());
+        cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setFontPointSize(points * factor);
+        cursor.mergeCharFormat(format);
+    }
+}
 
 // A help page is a few kilobytes; anything far larger is not one of ours.
 constexpr qint64 MaxHelpPageBytes = 4 * 1024 * 1024;
@@ -43,6 +75,26 @@ void TForm4::showEvent(QShowEvent* event) {
     RichEdit1->verticalScrollBar()->setValue(0);
 }
 
+void TForm4::ScaleTo(int screenWidth) {
+    // A window the user has moved or resized keeps that until the scale itself changes.
+    if (screenWidth == scaledFor_) return;
+    scaledFor_ = screenWidth;
+    auto scaled = [screenWidth](int v) {
+        return mulDivRounded(v, screenWidth, kDesignScreenWidth);
+    };
+    move(scaled(kDesignLeft), scaled(kDesignTop));
+    resize(scaled(kDesignWidth), scaled(kDesignHeight));
+    // The pages are written for the classic small dialog font; where it is missing, a plain
+    // sans-serif of the same height keeps the layout of the pages.
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Liberation Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(scaled(kDesignFontPixels));
+    RichEdit1->setFont(font);
+    pageScale_ = static_cast<double>(screenWidth) / kDesignScreenWidth;
+}
+
 TForm4::TForm4(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -50,8 +102,7 @@ TForm4::TForm4(QWidget* parent)
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Spirometry help"));
     setSizeGripEnabled(true);
-    move(241, 116);
-    resize(654, 518);
+    ScaleTo(kDesignScreenWidth);
 
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     RichEdit1->setReadOnly(true);
@@ -62,12 +113,6 @@ TForm4::TForm4(QWidget* parent)
 
     // The pages are written for the classic small dialog font; where it is missing, a plain
     // sans-serif of the same height keeps the layout of the pages.
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Liberation Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(13);
-    RichEdit1->setFont(font);
 
     QPalette palette = RichEdit1->palette();
     palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::ToolTipBase));
@@ -83,6 +128,11 @@ HelpPageLoad loadHelpPage(TForm4& form, const QString& path) {
     form.RichEdit1->clear();
     HelpPageLoad load;
 
+    // A FIFO or a device in place of a page would block the window for ever.
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        load.error = openError(path, QStringLiteral("It is not a regular file."));
+        return load;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         load.error = openError(path, file.errorString());
@@ -98,6 +148,7 @@ HelpPageLoad loadHelpPage(TForm4& form, const QString& path) {
         return load;
     }
     load.rtf = readRtf(bytes, *form.RichEdit1->document());
+    scalePageFonts(*form.RichEdit1->document(), form.pageScale());
     return load;
 }
 

@@ -56,9 +56,18 @@ public:
 
     QTextBrowser* RichEdit1; // the page, read-only, filling the window
 
+    // Scales the window's design size, place and font, and the pages' own font sizes, by
+    // screenWidth / 1280 like the main window.
+    void ScaleTo(int screenWidth);
+    double pageScale() const { return pageScale_; }
+
 protected:
     // A page opens at its beginning, whatever the viewer's size was when it was loaded.
     void showEvent(QShowEvent* event) override;
+
+private:
+    double pageScale_ = 1.0; // the pages' font sizes are multiplied by this
+    int scaledFor_ = 0;      // the screen width the window was last scaled for
 };
 
 // What loading a page gave.

@@ -9,7 +9,9 @@ ImageBox::ImageBox(QWidget* parent) : QWidget(parent) {
 }
 
 void ImageBox::resetPicture(QSize size) {
-    picture_ = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    const qreal ratio = devicePixelRatioF();
+    picture_ = QImage(size.expandedTo(QSize(1, 1)) * ratio, QImage::Format_RGB32);
+    picture_.setDevicePixelRatio(ratio);
     picture_.fill(Qt::white);
 }
 

@@ -13,7 +13,8 @@ public:
     explicit ImageBox(QWidget* parent = nullptr);
 
     QImage& picture() { return picture_; }
-    // A fresh white picture of the control's size (the plots draw at the control's size).
+    // A fresh white picture of the control's size (the plots draw at the control's size), at
+    // the screen's device pixel ratio so that it is drawn sharp on a high-density screen.
     void resetPicture(QSize size);
 
 protected:

@@ -15,6 +15,7 @@
 
 #include "app/help_routing.h"
 #include "app/image_box.h"
+#include "app/main_window_layout.h"
 #include "graphics/flow_volume_plot.h"
 #include "graphics/hot_spots.h"
 #include "params/design_tables.h"
@@ -32,8 +33,6 @@ constexpr const char* kCaptions[kPictureSlots + 1] = {nullptr,       nullptr,   
                                                       " peripheral", " lungs ", nullptr, nullptr,
                                                       nullptr,       nullptr,   nullptr, nullptr};
 
-// The caption box holds one line of its 16-pixel font.
-constexpr int kCaptionHeight = 25;
 constexpr int kCaptionPixelsPerCharacter = 10;
 
 // A panel's region picture is captioned this far above the picture's bottom centre.
@@ -118,8 +117,8 @@ void LungPictureController::startUp() {
     ProgramState& s = program_;
     LungPictureState& st = *state_;
     LoadHotSpotTable(s.ProgramFolder + "datfiles1/F000.dat", *c_.tparm);
-    c_.Memo1->resize(c_.Memo1->width(), kCaptionHeight);
-    const QString error = LoadPictureResources(s.ProgramFolder, c_.Image1->size(), st.pictures);
+    const QString error = LoadPictureResources(s.ProgramFolder, c_.Image1->size(), st.pictures,
+                                               c_.Image1->devicePixelRatioF());
     if (!error.isEmpty()) {
         // The window cannot show its pictures: say why, and end the program.
         showError(&window_, error);
@@ -178,7 +177,9 @@ void LungPictureController::ShowPicture(int request, int x, int y) {
             c_.Memo1->setText(t);
             c_.Memo1->setGeometry(
                 c_.Image1->x() + x + 5, c_.Image1->y() + y - c_.Memo1->height() - 5,
-                kCaptionPixelsPerCharacter * static_cast<int>(t.size()), c_.Memo1->height());
+                scaleByScreen(kCaptionPixelsPerCharacter, program_.layoutScaleWidth) *
+                    static_cast<int>(t.size()),
+                c_.Memo1->height());
             c_.Memo1->show();
             c_.Memo1->raise();
             // Like switching a timer on that is on already: the running count goes on.

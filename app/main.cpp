@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app/about_box.h"
+#include "app/layout_self_check.h"
 #include "app/main_window.h"
 #include "app/startup_checks.h"
 #include "toolkit/message_box.h"
@@ -64,13 +65,17 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect all = screen->geometry(), free = screen->availableGeometry();
     // The program folder is the executable's own, whatever the working directory.
     pulmora::TForm1 window(QCoreApplication::applicationDirPath(),
-                           {screen.width(), screen.height()}, interaction);
+                           {all.width(), all.height(), free.width(), free.height()}, interaction);
     // A fatal start-up message has been shown: end without entering the event loop.
     if (pulmora::programEndRequested()) return 1;
     window.showMaximized();
     if (!log.isEmpty()) appendToLog(log, "(started)");
+    // For the check of the layout on real screens: PULMORA_LAYOUT_REPORT names the report file.
+    const QString layoutReport = qEnvironmentVariable("PULMORA_LAYOUT_REPORT");
+    if (!layoutReport.isEmpty()) pulmora::StartLayoutSelfCheck(window, layoutReport);
     return app.exec();
 }

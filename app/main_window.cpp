@@ -2,11 +2,18 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLocale>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/export_commands.h"
 #include "app/help_routing.h"
+#include "app/image_box.h"
 #include "app/interpretation_view.h"
 #include "app/lung_picture_controller.h"
 #include "app/main_window_controls.h"
@@ -57,7 +64,20 @@ TForm1::TForm1(const QString& programFolder, ScreenSize screen, UserInteraction 
     export_->connectControls();
     interpretation_->connectControls();
 
-    layout_ = applyMainWindowLayout(*this, c, screen);
+    // Until the window manager has placed the window, its client area is taken to be the
+    // screen's free part below the menu bar.
+    screen_ = screen;
+    const int freeWidth = screen.availableWidth > 0 ? screen.availableWidth : screen.width;
+    const int freeHeight = screen.availableHeight > 0 ? screen.availableHeight : screen.height;
+    resize(freeWidth, freeHeight);
+    QSize client(freeWidth, freeHeight - menuBar()->sizeHint().height());
+    s.layoutScaleWidth = LayoutScaleWidth(screen.width, client.width(), client.height());
+    // The menu bar grows with the scale, and leaves that much less room below it.
+    scaleMenus(*this, c, s.layoutScaleWidth);
+    client.setHeight(freeHeight - menuBar()->sizeHint().height());
+    s.layoutScaleWidth = LayoutScaleWidth(screen.width, client.width(), client.height());
+    layout_ = applyMainWindowLayout(c, {screen_, s.layoutScaleWidth, client});
+    prepareLaidOutControls(c);
     startUp();
 }
 
@@ -87,6 +107,77 @@ void TForm1::startUp() {
     s.session.parameters.activePanel = kPanelNone;
     editor_->ApplyEnableRules();
     StartSession(s.session);
+}
+
+int TForm1::scaleWidth() const {
+    // The client area of this window maximized on its screen: its own when it is maximized,
+    // otherwise the screen's free part less the title bar and the menu bar.
+    if (isMaximized() || isFullScreen())
+        return LayoutScaleWidth(screen_.width, centralWidget()->width(), centralWidget()->height());
+    const int freeWidth = screen_.availableWidth > 0 ? screen_.availableWidth : screen_.width;
+    const int freeHeight = screen_.availableHeight > 0 ? screen_.availableHeight : screen_.height;
+    const int title = geometry().top() - frameGeometry().top();
+    const int menu = menuBar()->isVisible() ? menuBar()->height() : menuBar()->sizeHint().height();
+    return LayoutScaleWidth(screen_.width, freeWidth, freeHeight - title - menu);
+}
+
+void TForm1::LayOut() {
+    ProgramState& s = *state_;
+    auto* area = static_cast<QScrollArea*>(centralWidget());
+    // The menu bar grows with the scale, and leaves that much less room below it.
+    scaleMenus(*this, controls_, scaleWidth());
+    if (QLayout* frame = QWidget::layout()) frame->activate();
+    const int M = scaleWidth();
+    scaleMenus(*this, controls_, M);
+    if (QLayout* frame = QWidget::layout()) frame->activate();
+    // A scroll bar needed one way takes room from the other.
+    QSize client = area->size();
+    const LayoutSize designed = LayoutClientArea(M, 0, 0);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    if (client.height() < designed.height) client.rwidth() -= bar;
+    if (client.width() < designed.width) client.rheight() -= bar;
+    const QSize before = controls_.Image1->size();
+    const bool rescaled = M != s.layoutScaleWidth;
+    s.layoutScaleWidth = M;
+    layout_ = applyMainWindowLayout(controls_, {screen_, M, client});
+    // The drawings are made at their control's size: draw them afresh, unless a run or the
+    // animation is drawing into them right now (they are shown stretched until the next one).
+    const bool drawing = s.RunInProgress || picture_->state().animation.AnimationBusy;
+    if ((controls_.Image1->size() != before || rescaled) && !drawing) {
+        for (ImageBox* i : {controls_.Image1, controls_.Image2, controls_.Image3})
+            i->resetPicture(i->size());
+        views_->DrawFlowVolumePlot();
+        views_->DrawVolumeTimeForSelection();
+        picture_->FormPaint();
+    }
+}
+
+void TForm1::SetScreen(ScreenSize screen) {
+    screen_ = screen;
+    LayOut();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    LayOut();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // Maximizing may end without a further resize: lay out once the new state has settled.
+    if (event->type() == QEvent::WindowStateChange)
+        QTimer::singleShot(0, this, [this] { LayOut(); });
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (screenWatched_ || !windowHandle()) return;
+    screenWatched_ = true;
+    connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* screen) {
+        if (!screen) return;
+        const QRect all = screen->geometry(), free = screen->availableGeometry();
+        SetScreen({all.width(), all.height(), free.width(), free.height()});
+    });
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {

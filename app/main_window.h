@@ -45,6 +45,7 @@ public:
 
     ProgramState& state() { return *state_; }
     const MainWindowLayout& layout() const { return layout_; }
+    const MainWindowControls& controls() const { return controls_; }
     // The window's way of meeting the user, to be changed while it runs (a test's next answer).
     UserInteraction& interaction();
 
@@ -129,19 +130,31 @@ public:
     void SavePlotsImage1Click();
     QImage PlotsScreenImage() const;
 
+    // Lays the window out again for the client area it has now, keeping what it shows; the
+    // window does so itself whenever its size or its screen changes.
+    void LayOut();
+    // Lays the window out for another screen (a move to another monitor, a tool's screen).
+    void SetScreen(ScreenSize screen);
+
     // The patient, the interpretation window and the report.
     InterpretationCommands& interpretation();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override; // unsaved runs are not lost without asking
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void startUp();
+    int scaleWidth() const;
 
     std::unique_ptr<ProgramState> state_;
     MainWindowControls controls_;
     MainWindowLayout layout_;
+    ScreenSize screen_;          // the screen the window is laid out for
+    bool screenWatched_ = false; // the native window's screen changes are followed
     // The controllers, in the order they are made: each may use those above it.
     std::unique_ptr<HelpRouting> help_;
     std::unique_ptr<ResultViews> views_;

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,8 +14,16 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStyleOptionButton>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <map>
+#include <set>
+#include <string_view>
+#include <vector>
 
 #include "app/help_window.h"
 #include "app/image_box.h"
@@ -173,7 +183,13 @@ void buildControls(QMainWindow& window, MainWindowControls& c) {
     c.client->setAutoFillBackground(true);
     colour(c.client, QPalette::Window, kSilver);
     c.client->setFont(windowFont(design::kWindowFontPixels));
-    window.setCentralWidget(c.client);
+    // Below its designed size the window scrolls instead of cropping its controls.
+    auto* area = new QScrollArea(&window);
+    area->setObjectName("ClientScroll");
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(false);
+    area->setWidget(c.client);
+    window.setCentralWidget(area);
 
     auto image = [&](const char* name) {
         auto* i = new ImageBox(c.client);
@@ -294,6 +310,126 @@ void buildControls(QMainWindow& window, MainWindowControls& c) {
     c.Form4 = new TForm4(&window);
 }
 
+// Where the layout put each label that lies on a slider panel or names a frame, by design
+// name, in its panel's coordinates.
+std::vector<std::pair<const char*, LayoutRect>> panelLabels(const MainWindowLayout& L) {
+    std::vector<std::pair<const char*, LayoutRect>> out = {
+        {"Label11", L.Label11}, {"Label16", L.Label16}, {"Label21", L.Label21}};
+    for (int k = 1; k <= design::kParameterSliders; ++k) {
+        const design::SliderDesign& d = design::kSliders[k];
+        out.emplace_back(d.title, L.TrackTitle[k]);
+        for (std::size_t i = 0; i < d.scaleLabels.size(); ++i)
+            if (d.scaleLabels[i]) out.emplace_back(d.scaleLabels[i], L.ScaleLabel[k][i]);
+    }
+    return out;
+}
+
+LayoutRect panelRect(const MainWindowLayout& L, std::string_view panel) {
+    const std::pair<std::string_view, LayoutRect> panels[] = {
+        {"Panel1", L.Panel1}, {"Panel2", L.Panel2}, {"Panel3", L.Panel3}, {"Panel4", L.Panel4},
+        {"Panel5", L.Panel5}, {"Panel7", L.Panel7}, {"Panel6", L.Panel6}};
+    for (const auto& [name, r] : panels)
+        if (name == panel) return r;
+    return {};
+}
+
+// The panels whose labels, in the fonts they have now, do not fit: a label reaches out of its
+// panel, or a scale label left of its slider reaches into the slider.
+std::set<std::string_view> panelsTooSmall(const MainWindowLayout& L) {
+    constexpr int kTouch = 2; // a title sits this far down on its slider
+    std::set<std::string_view> out;
+    for (const auto& [name, r] : panelLabels(L)) {
+        std::string_view panel;
+        for (const design::LabelDesign& d : design::kLabels)
+            if (std::string_view(d.name) == name) panel = d.parent;
+        const LayoutRect p = panelRect(L, panel);
+        if (r.left < 0 || r.top < 0 || r.right() > p.width || r.bottom() > p.height)
+            out.insert(panel);
+    }
+    const LayoutRect& slider = L.TrackBar[5];
+    for (const LayoutRect& r : L.ScaleLabel[5])
+        if (r.width > 0 && r.right() > slider.left + kTouch) out.insert("Panel3");
+    return out;
+}
+
+// The widest text a cell showing `text` may come to show: a number with the widest digits, for
+// the numbers of the next runs; any other text as it is.
+QString widestLike(const QString& text) {
+    QString out = text.trimmed();
+    static const QRegularExpression number(QStringLiteral("^[-+]?[0-9]+([.,][0-9]+)?$"));
+    if (!number.match(out).hasMatch()) return out;
+    for (QChar& ch : out)
+        if (ch.isDigit()) ch = '8';
+    return out;
+}
+
+// The tables' font (the indices table's, in which both tables of runs are drawn too): the
+// layout's, or the largest smaller one in which the tables' texts fit their cells.
+void fitTableFont(const MainWindowControls& c, int pixels) {
+    constexpr int kSmallestReadable = 6;
+    constexpr int kInset = 2; // the cells' text starts this far into the cell
+    QFont font = c.StringGrid1->font();
+    for (; pixels > kSmallestReadable; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics fm(font);
+        bool fits = true;
+        for (const StringGrid* g : {c.StringGrid1, c.StringGrid2, c.StringGrid3})
+            for (int row = 0; row < g->rowCount() && fits; ++row) {
+                fits = fm.height() + kInset <= g->rowHeight(row) + StringGrid::kGridLineWidth;
+                for (int col = 0; col < g->colCount() && fits; ++col)
+                    fits = fm.horizontalAdvance(widestLike(g->cells(col, row))) + kInset <=
+                           g->colWidth(col) + StringGrid::kGridLineWidth;
+            }
+        if (fits) break;
+    }
+    c.StringGrid1->setFont(font);
+}
+
+// The captions each command button shows in its life: the pause button turns into "go" and
+// "pauza", the speed button counts 1 to 3.
+struct ButtonCaptions {
+    QPushButton* MainWindowControls::*button;
+    std::initializer_list<const char*> captions;
+};
+const ButtonCaptions kButtonCaptions[] = {
+    {&MainWindowControls::Button2, {"START"}},
+    {&MainWindowControls::Button1, {"reset"}},
+    {&MainWindowControls::Button11, {"reset all"}},
+    {&MainWindowControls::Button9, {"pause", "go", "pauza"}},
+    {&MainWindowControls::Button10, {"1", "2", "3"}},
+    {&MainWindowControls::Button8, {"animation"}},
+    {&MainWindowControls::Button3, {"Delete row"}},
+    {&MainWindowControls::Button6, {"Use as ref."}},
+    {&MainWindowControls::Button12, {"Settings"}},
+};
+
+bool captionFits(const QPushButton* b, const QFont& font, const char* caption) {
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = caption;
+    const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+    const QFontMetrics fm(font);
+    return fm.horizontalAdvance(QString::fromLatin1(caption)) <= room.width() &&
+           fm.height() <= room.height();
+}
+
+// The buttons' font: the window's, or the largest smaller one in which every caption each
+// button may show fits it (the classic face is narrower than the ones we have).
+void fitButtonFont(const MainWindowControls& c, int pixels) {
+    constexpr int kSmallestReadable = 6;
+    QFont font = windowFont(pixels);
+    for (; pixels > kSmallestReadable; --pixels) {
+        font.setPixelSize(pixels);
+        bool fits = true;
+        for (const ButtonCaptions& b : kButtonCaptions)
+            for (const char* caption : b.captions)
+                fits = fits && captionFits(c.*b.button, font, caption);
+        if (fits) break;
+    }
+    for (const ButtonCaptions& b : kButtonCaptions) (c.*b.button)->setFont(font);
+    c.GroupBox1->setFont(font);
+}
+
 } // namespace
 
 MainWindowControls buildMainWindowControls(QMainWindow& window) {
@@ -304,52 +440,66 @@ MainWindowControls buildMainWindowControls(QMainWindow& window) {
     return c;
 }
 
-MainWindowLayout applyMainWindowLayout(QMainWindow& window, const MainWindowControls& c,
-                                       ScreenSize screen) {
-    // Scale the design fonts by the screen width, then measure the labels in them.
-    const int M = screen.width;
+MainWindowLayout applyMainWindowLayout(const MainWindowControls& c, const LayoutTarget& target) {
+    // Scale the design fonts, then measure the labels in them.
+    const int M = target.scaleWidth;
     c.client->setFont(windowFont(scaleByScreen(design::kWindowFontPixels, M)));
-    for (const design::LabelDesign& d : design::kLabels) {
-        QLabel* l = c.label(d.name);
-        QFont f = windowFont(scaleByScreen(d.pixels ? d.pixels : design::kWindowFontPixels, M));
-        f.setBold(d.bold);
-        l->setFont(f);
-        l->adjustSize();
-    }
     c.RichEdit1->setFont(windowFont(scaleByScreen(design::kCommentFontPixels, M)));
+    c.Memo1->setFont(windowFont(scaleByScreen(design::kCommentFontPixels, M)));
+    c.Memo1->resize(c.Memo1->width(), scaleByScreen(design::kCaptionHeight, M));
+    for (int k = 1; k <= design::kParameterSliders; ++k)
+        c.TrackBars[k]->setThumbLength(scaleByScreen(kSliderThumbLength, M));
+    c.Form4->ScaleTo(M);
 
     LayoutInput in;
-    in.screenWidth = screen.width;
-    in.screenHeight = screen.height;
-    // The client area of the maximized window: the screen below the menu bar.
-    in.clientWidth = screen.width;
-    in.clientHeight = screen.height - window.menuBar()->sizeHint().height();
+    in.screenWidth = M;
+    in.screenHeight = target.screen.height;
+    const LayoutSize client = LayoutClientArea(M, target.client.width(), target.client.height());
+    in.clientWidth = client.width;
+    in.clientHeight = client.height;
     in.comboHeight = c.ComboBox1->sizeHint().height();
+    in.trackBar9Height = scaleByScreen(kOptionSliderDesignHeight, M);
     auto size = [&c](const char* name) {
         const QLabel* l = c.label(name);
         return LayoutSize{l->width(), l->height()};
     };
-    in.label11 = size("Label11");
-    in.label16 = size("Label16");
-    in.label21 = size("Label21");
-    in.label30 = size("Label30");
-    in.label54 = size("Label54");
-    in.label55 = size("Label55");
-    for (int k = 1; k <= design::kParameterSliders; ++k) {
-        const design::SliderDesign& d = design::kSliders[k];
-        in.trackTitle[k] = size(d.title);
-        for (std::size_t i = 0; i < d.scaleLabels.size(); ++i)
-            if (d.scaleLabels[i]) in.scaleLabels[k][i] = size(d.scaleLabels[i]);
+    // Our faces are wider than the classic one: where a panel's labels do not fit it, its
+    // labels get a smaller font, a pixel at a time, and the layout is made again.
+    constexpr int kFitPasses = 8;
+    std::map<std::string_view, int> smaller; // by panel: pixels less than the scaled font
+    MainWindowLayout L;
+    for (int pass = 0; pass < kFitPasses; ++pass) {
+        for (const design::LabelDesign& d : design::kLabels) {
+            QLabel* l = c.label(d.name);
+            const int pixels = scaleByScreen(d.pixels ? d.pixels : design::kWindowFontPixels, M);
+            QFont f = windowFont(pixels - smaller[d.parent]);
+            f.setBold(d.bold);
+            l->setFont(f);
+            l->adjustSize();
+        }
+        in.label11 = size("Label11");
+        in.label16 = size("Label16");
+        in.label21 = size("Label21");
+        in.label30 = size("Label30");
+        in.label54 = size("Label54");
+        in.label55 = size("Label55");
+        in.label56 = size("Label56");
+        for (int k = 1; k <= design::kParameterSliders; ++k) {
+            const design::SliderDesign& d = design::kSliders[k];
+            in.trackTitle[k] = size(d.title);
+            for (std::size_t i = 0; i < d.scaleLabels.size(); ++i)
+                if (d.scaleLabels[i]) in.scaleLabels[k][i] = size(d.scaleLabels[i]);
+        }
+        L = LayoutMainWindow(in);
+        const std::set<std::string_view> tooSmall = panelsTooSmall(L);
+        if (tooSmall.empty()) break;
+        for (std::string_view panel : tooSmall) ++smaller[panel];
     }
-    in.trackBar9Height = scaleByScreen(kOptionSliderDesignHeight, M);
-    const MainWindowLayout L = LayoutMainWindow(in);
 
-    window.resize(in.clientWidth, screen.height);
     c.client->resize(in.clientWidth, in.clientHeight);
     place(c.Image1, L.Image1);
     place(c.Image2, L.Image2);
     place(c.Image3, L.Image3);
-    for (ImageBox* i : {c.Image1, c.Image2, c.Image3}) i->resetPicture(i->size());
     place(c.Panel6, L.Panel6);
     place(c.Panel5, L.Panel5);
     place(c.Panel7, L.Panel7);
@@ -386,12 +536,8 @@ MainWindowLayout applyMainWindowLayout(QMainWindow& window, const MainWindowCont
     place(c.Button3, L.Button3);
     place(c.Button6, L.Button6);
     place(c.Button12, L.Button12);
+    fitButtonFont(c, scaleByScreen(design::kWindowFontPixels, M));
 
-    if (L.grid1LargeFont) {
-        QFont f = c.StringGrid1->font();
-        f.setPointSize(kLargeTableFontPoints);
-        c.StringGrid1->setFont(f);
-    }
     place(c.StringGrid1, L.StringGrid1);
     for (int col = 0; col < kIndicesGridColumns; ++col)
         c.StringGrid1->setColWidth(col, L.grid1ColumnWidths[col]);
@@ -403,13 +549,9 @@ MainWindowLayout applyMainWindowLayout(QMainWindow& window, const MainWindowCont
     place(c.StringGrid3, L.StringGrid3);
     c.StringGrid3->setColWidth(0, L.grid3ColumnWidth);
     for (int r = 0; r < kHistoryGridRows; ++r) c.StringGrid3->setRowHeight(r, L.grid3RowHeight);
-    for (StringGrid* g : {c.StringGrid2, c.StringGrid3}) {
-        g->setCol(0);
-        g->setRow(0);
-    }
+    fitTableFont(c, L.grid1FontPixels);
     place(c.TrackBars[design::kOptionSliderIndex], L.TrackBar9);
     place(c.RichEdit1, L.RichEdit1);
-    c.RichEdit1->clear();
 
     // The stacking order of the design: frames under the panels, labels of the frame on top.
     c.Panel6->lower();
@@ -418,7 +560,26 @@ MainWindowLayout applyMainWindowLayout(QMainWindow& window, const MainWindowCont
              c.Button11, c.Button9, c.Button10, c.Button8, c.GroupBox1, c.StringGrid2,
              c.StringGrid3, c.TrackBars[design::kOptionSliderIndex], c.RichEdit1})
         w->raise();
+    if (c.Memo1->isVisible()) c.Memo1->raise();
     return L;
+}
+
+void scaleMenus(QMainWindow& window, const MainWindowControls& c, int scaleWidth) {
+    // The platform's menu font, grown or shrunk with the window.
+    QFont font = QApplication::font(window.menuBar());
+    font.setPixelSize(scaleByScreen(QFontInfo(font).pixelSize(), scaleWidth));
+    window.menuBar()->setFont(font);
+    for (QMenu* menu : window.menuBar()->findChildren<QMenu*>()) menu->setFont(font);
+    c.PopupMenu1->setFont(font);
+}
+
+void prepareLaidOutControls(const MainWindowControls& c) {
+    for (ImageBox* i : {c.Image1, c.Image2, c.Image3}) i->resetPicture(i->size());
+    for (StringGrid* g : {c.StringGrid2, c.StringGrid3}) {
+        g->setCol(0);
+        g->setRow(0);
+    }
+    c.RichEdit1->clear();
 }
 
 } // namespace pulmora

@@ -7,6 +7,8 @@
 #include "app/program_state.h"
 #include "params/window_controls.h"
 
+#include <QSize>
+
 class QMainWindow;
 
 namespace pulmora {
@@ -14,8 +16,23 @@ namespace pulmora {
 // Every control and menu item under its design name, with its design properties.
 MainWindowControls buildMainWindowControls(QMainWindow& window);
 
-// Scales the fonts for `screen`, measures the labels in them and places every control.
-MainWindowLayout applyMainWindowLayout(QMainWindow& window, const MainWindowControls& c,
-                                       ScreenSize screen);
+// What the window is laid out for: its screen, the scale M (LayoutScaleWidth) and the client
+// area it has, which may be smaller than the one laid out (the window then scrolls).
+struct LayoutTarget {
+    ScreenSize screen;
+    int scaleWidth = 1280;
+    QSize client;
+};
+
+// Scales the fonts and sizes by M, measures the labels in them and places every control. It
+// may run again whenever the client area changes: it keeps the controls' contents.
+MainWindowLayout applyMainWindowLayout(const MainWindowControls& c, const LayoutTarget& target);
+
+// The menu bar's and the menus' font, scaled by M like the rest of the window.
+void scaleMenus(QMainWindow& window, const MainWindowControls& c, int scaleWidth);
+
+// What the first layout does besides placing: fresh pictures of the controls' sizes, the
+// tables' current cells at the top left, the comment box empty.
+void prepareLaidOutControls(const MainWindowControls& c);
 
 } // namespace pulmora

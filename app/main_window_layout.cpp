@@ -1,5 +1,7 @@
 #include "app/main_window_layout.h"
 
+#include <algorithm>
+
 #include "core/rounding.h"
 
 namespace pulmora {
@@ -7,6 +9,8 @@ namespace pulmora {
 namespace {
 
 constexpr int kDesignScreenWidth = 1280;
+constexpr int kWindowFontPixels = 11;
+constexpr int kLargeTableFontPixels = 13; // 10 points at 96 dpi
 constexpr int kGridRows = 5;
 constexpr int kResultRows = 16;
 constexpr int kGridLine = 1;
@@ -27,6 +31,20 @@ int scaleByScreen(int value, int screenWidth) {
     return mulDiv(value, screenWidth, kDesignScreenWidth);
 }
 
+int LayoutScaleWidth(int screenWidth, int maxClientWidth, int maxClientHeight) {
+    int M = screenWidth;
+    M = std::min(M, static_cast<int>(static_cast<long long>(maxClientWidth) * kDesignScreenWidth /
+                                     kDesignClientWidth));
+    M = std::min(M, static_cast<int>(static_cast<long long>(maxClientHeight) * kDesignScreenWidth /
+                                     kDesignClientHeight));
+    return std::max(M, kSmallestScaleWidth);
+}
+
+LayoutSize LayoutClientArea(int scaleWidth, int width, int height) {
+    return {std::max(width, scaleByScreen(kDesignClientWidth, scaleWidth)),
+            std::max(height, scaleByScreen(kDesignClientHeight, scaleWidth))};
+}
+
 MainWindowLayout LayoutMainWindow(const LayoutInput& in) {
     MainWindowLayout L;
     L.scaleNumerator = in.screenWidth;
@@ -43,14 +61,17 @@ MainWindowLayout LayoutMainWindow(const LayoutInput& in) {
     // Frames.
     L.Panel6 = {10, L.Image1.bottom() + 10, CW - 20, 0};
     L.Panel6.height = CH - L.Panel6.top - 20;
-    L.Panel5 = {20, L.Panel6.top + in.comboHeight + 10, mulDiv(CW, 38, 100),
-                L.Panel6.height / 2 - 5};
+    // The lung-part caption above the airway frame is never covered by it.
+    const int captionRoom = std::max(in.comboHeight + 10, in.label56.height + 7);
+    L.Panel5 = {20, L.Panel6.top + captionRoom, mulDiv(CW, 38, 100), L.Panel6.height / 2 - 5};
 
     // Slider panels.
+    // The slider panels leave the frames' headers, in their scaled font, uncovered.
+    const int headerRoom = scaled(15);
     L.U = mulDiv(L.Panel5.width - 40, 1, 3);
-    L.H = L.Panel5.height - 20;
+    L.H = L.Panel5.height - headerRoom - 5;
     const int U = L.U, H = L.H;
-    const int panelTop = L.Panel5.top + 15;
+    const int panelTop = L.Panel5.top + headerRoom;
     L.Panel7 = {L.Panel5.right() + 5, L.Panel5.top, U + 10, L.Panel5.height};
     L.Panel1 = {L.Panel5.left + 5, panelTop, (U - 5) / 2 + 3, H};
     L.Panel2 = {L.Panel5.left + L.Panel1.width + 20, panelTop, roundInt(U * 1.5), H};
@@ -107,18 +128,19 @@ MainWindowLayout LayoutMainWindow(const LayoutInput& in) {
     // Button column.
     L.X0 = L.Panel7.right() + 5;
     const int X0 = L.X0;
-    L.Button2 = {X0, L.Panel7.top, 90, 40};
-    L.Button1 = {X0, L.Button2.bottom() + 6, 43, 27};
-    L.Button11 = {L.Button1.right() + 2, L.Button1.top, 45, 27};
-    L.Button9 = {X0, L.Button1.bottom() + 6, 43, 25};
-    L.Button10 = {L.Button9.right() + 5, L.Button9.top, 43, 25};
-    L.Button8 = {X0, L.Button9.bottom() + 1, 90, 25};
-    L.GroupBox1 = {X0, L.Panel5.bottom() + 5, 90, 0};
+    // The buttons grow with the scale like their captions.
+    L.Button2 = {X0, L.Panel7.top, scaled(90), scaled(40)};
+    L.Button1 = {X0, L.Button2.bottom() + 6, scaled(43), scaled(27)};
+    L.Button11 = {L.Button1.right() + 2, L.Button1.top, scaled(45), scaled(27)};
+    L.Button9 = {X0, L.Button1.bottom() + 6, scaled(43), scaled(25)};
+    L.Button10 = {L.Button9.right() + 5, L.Button9.top, scaled(43), scaled(25)};
+    L.Button8 = {X0, L.Button9.bottom() + 1, scaled(90), scaled(25)};
+    L.GroupBox1 = {X0, L.Panel5.bottom() + 5, scaled(90), 0};
     L.GroupBox1.height = L.Panel6.bottom() - L.GroupBox1.top - 5;
-    const int bw = roundInt(L.GroupBox1.width * 0.8);
-    L.Button3 = {roundInt(L.GroupBox1.width * 0.1), roundInt(L.GroupBox1.height * 0.2), bw, 20};
-    L.Button6 = {L.Button3.left, L.Button3.bottom() + 10, bw, 20};
-    L.Button12 = {L.Button3.left, L.Button6.bottom() + 10, bw, 20};
+    const int bw = roundInt(L.GroupBox1.width * 0.8), bh = scaled(20);
+    L.Button3 = {roundInt(L.GroupBox1.width * 0.1), roundInt(L.GroupBox1.height * 0.2), bw, bh};
+    L.Button6 = {L.Button3.left, L.Button3.bottom() + 10, bw, bh};
+    L.Button12 = {L.Button3.left, L.Button6.bottom() + 10, bw, bh};
 
     // Labels of the bottom frame: their lefts are window coordinates taken over unchanged.
     L.Label56 = {L.Panel2.left + L.Panel2.width / 2, 5, 0, 0};
@@ -126,6 +148,8 @@ MainWindowLayout LayoutMainWindow(const LayoutInput& in) {
     L.Label21 = {L.Panel7.width / 2 - in.label21.width / 2, 0, in.label21.width, in.label21.height};
 
     L.grid1LargeFont = in.screenHeight > 768;
+    L.grid1FontPixels = scaled(L.grid1LargeFont ? kLargeTableFontPixels : kWindowFontPixels);
+    L.panel6CornerEllipse = scaled(30);
 
     // Results table.
     L.StringGrid1.left = L.Image2.right() + 10;

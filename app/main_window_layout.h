@@ -2,6 +2,12 @@
 // Where every control of the main window goes: the window is scaled by the screen width
 // against 1280, then placed relative to the client area of the maximized window. Pure
 // arithmetic, so the placement can be checked without a window.
+//
+// The scale reaches everything with a size of its own: fonts, the buttons, the sliders'
+// thumbs, the frame's rounded corners. It is the screen width's, but never so large that the
+// designed client area (1000 x 700 at scale 1) would not fit the maximized window, and never
+// below that of a 1024-pixel screen, where text is still legible; a window smaller than the
+// designed area at its scale keeps that layout and scrolls.
 
 #include <array>
 
@@ -21,12 +27,13 @@ struct LayoutSize {
 // What the window measures before the layout runs. Label sizes come from their texts and
 // fonts, already at the scaled font size.
 struct LayoutInput {
-    int screenWidth = 1280;
-    int screenHeight = 1024;
+    int screenWidth = 1280;  // M, the width the window is scaled by (LayoutScaleWidth)
+    int screenHeight = 1024; // the screen's own height, which decides the results table's font
     int clientWidth = 0;
     int clientHeight = 0;
     int comboHeight = 21; // a standard single-line combo box in the window font
     LayoutSize label11, label16, label21, label30, label54, label55;
+    LayoutSize label56;                     // the lung-part caption above the airway frame
     std::array<LayoutSize, 9> trackTitle{}; // title labels over TrackBar1 ... 8 (index 1 ... 8)
     std::array<std::array<LayoutSize, 6>, 9> scaleLabels{}; // per slider, index 0 (top) ... 5
     int trackBar9Height = 33; // the option slider keeps its design height
@@ -58,8 +65,22 @@ struct MainWindowLayout {
     int grid3ColumnWidth = 0;
     int grid3RowHeight = 0;
     bool grid1LargeFont = false;  // screens above 768 pixels high: the results table at 10 pt
+    int grid1FontPixels = 11;     // the results table's font, scaled
     int panel6CornerEllipse = 30; // Panel6's corners: quarters of this ellipse
 };
+
+// The design's client area at scale 1, and the narrowest screen the window is scaled for.
+constexpr int kDesignClientWidth = 1000;
+constexpr int kDesignClientHeight = 700;
+constexpr int kSmallestScaleWidth = 1024;
+
+// M for a screen `screenWidth` wide whose maximized window has a client area of
+// maxClientWidth x maxClientHeight.
+int LayoutScaleWidth(int screenWidth, int maxClientWidth, int maxClientHeight);
+
+// The client area laid out for scale M in a window whose client area is `width` x `height`:
+// the window's own, or the designed one at that scale where the window is smaller.
+LayoutSize LayoutClientArea(int scaleWidth, int width, int height);
 
 // Scales a design value by the screen width: muldiv(value, M, 1280).
 int scaleByScreen(int value, int screenWidth);

@@ -15,6 +15,9 @@ namespace pulmora {
 struct ScreenSize {
     int width = 1280;
     int height = 1024;
+    // The part left to windows by the desktop's panels; 0: the whole screen.
+    int availableWidth = 0;
+    int availableHeight = 0;
 };
 
 struct ProgramState {
@@ -25,6 +28,7 @@ struct ProgramState {
     bool unsavedRuns = false;    // runs were made since the last save or open
     QString ProgramFolder;       // the executable's folder, with a trailing "/"
     char decimalSeparator = '.'; // the locale's, for the tables' numbers
+    int layoutScaleWidth = 1280; // M, the screen width the window is scaled by
 };
 
 } // namespace pulmora

@@ -211,10 +211,18 @@ public:
         if (!hasHeader_) problem("missing \\rtf header");
 
         cursor_.beginEditBlock();
-        while (pos_ < size_ && !finished_) step();
+        while (pos_ < size_ && !finished_ && !cut_) step();
         flush();
+        if (cut_) {
+            cursor_.insertBlock(QTextBlockFormat(), QTextCharFormat());
+            cursor_.insertText(QString::fromLatin1(RtfCutNote));
+        }
         cursor_.endEditBlock();
 
+        if (cut_) {
+            problem("the page is too long to be shown whole");
+            return result_;
+        }
         if (!finished_ && (states_.size() > 1 || overflowDepth_ > 0))
             problem("the file ends inside a group");
         if (finished_ && hasTextAfterEnd()) problem("text after the end of the document");
@@ -563,15 +571,42 @@ private:
     }
 
     void append(char16_t unit) {
-        if (!visible()) return;
-        const CharState& chars = states_.back().chars;
-        if (!pending_.isEmpty() && !(chars == pendingChars_)) flush();
+        if (!visible() || !roomFor(1)) return;
+        // Past the bound, the text goes on in the last format honoured: each change of format
+        // starts a run of its own that the layout shapes separately.
+        const CharState& chars =
+            formatChanges_ < MaxRtfFormatChanges ? states_.back().chars : pendingChars_;
+        if (!pending_.isEmpty() && !(chars == pendingChars_)) {
+            flush();
+            ++formatChanges_;
+        }
         pendingChars_ = chars;
+        // A word longer than any line gets a break opportunity: breaking a word anywhere costs
+        // the layout time growing with the square of its length.
+        if (unit == u' ' || unit == u'\t') {
+            wordLength_ = 0;
+        } else if (++wordLength_ > MaxRtfWordLength) {
+            pending_.append(QChar(ZeroWidthSpace));
+            wordLength_ = 1;
+        }
         pending_.append(QChar(unit));
     }
 
+    // Whether `count` more characters fit under the bound; the first that does not ends the
+    // reading, and the page is shown cut with a note.
+    bool roomFor(qsizetype count) {
+        if (cut_) return false;
+        if (shown_ + count > MaxRtfCharacters) {
+            cut_ = true;
+            return false;
+        }
+        shown_ += count;
+        return true;
+    }
+
     void paragraph() {
-        if (!visible()) return;
+        if (!visible() || !roomFor(1)) return;
+        wordLength_ = 0;
         flush();
         QTextBlockFormat block;
         block.setAlignment(states_.back().alignment);
@@ -679,6 +714,12 @@ private:
 
     QString pending_; // text read but not yet inserted, all in pendingChars_
     CharState pendingChars_;
+
+    static constexpr char16_t ZeroWidthSpace = 0x200B;
+    qsizetype shown_ = 0;      // characters and paragraph ends put into the document
+    bool cut_ = false;         // the bound was reached: the rest of the page is not read
+    int formatChanges_ = 0;    // changes of character format honoured
+    qsizetype wordLength_ = 0; // characters since the last space or break opportunity
 };
 
 } // namespace

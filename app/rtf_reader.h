@@ -28,9 +28,22 @@ struct RtfResult {
 // bound keeps hostile input from growing the state stack without limit.
 inline constexpr int MaxRtfGroupDepth = 100;
 
+// Bounds that keep the layout of any page under the help page's size cap to about a second
+// (real pages hold a few thousand characters and a few hundred format changes): characters
+// beyond MaxRtfCharacters are not read, and a note says so; format changes beyond
+// MaxRtfFormatChanges are not honoured (the text goes on in the last format); a run of more
+// than MaxRtfWordLength characters without a space gets an invisible break opportunity
+// (U+200B) after every MaxRtfWordLength.
+inline constexpr qsizetype MaxRtfCharacters = 100000;
+inline constexpr int MaxRtfFormatChanges = 5000;
+inline constexpr qsizetype MaxRtfWordLength = 64;
+inline constexpr const char* RtfCutNote =
+    "[The rest of this page, beyond 100000 characters, is not shown.]";
+
 // Replaces the content of `document` by the rich text read from `rtf`. The document's default
 // font is left alone, so text without an explicit size takes the viewer's font. On a Partial
-// result the document holds the text read up to and around the problem.
+// result the document holds the text read up to and around the problem (a page cut at the
+// bound is Partial too, with the note at its end).
 RtfResult readRtf(const QByteArray& rtf, QTextDocument& document);
 
 } // namespace pulmora

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <unistd.h>
 
 #include "toolkit/message_box.h"
 
@@ -11,7 +14,10 @@ namespace pulmora {
 
 QString SingleInstanceGuard::defaultLockPath() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
+    // The temporary folder is shared by every user: the lock there is the user's own, so that
+    // one user's running program never keeps another's from starting.
+    if (folder.isEmpty())
+        return QDir::tempPath() + QString("/ApplicationTestMap-%1.lock").arg(getuid());
     return folder + "/ApplicationTestMap.lock";
 }
 
@@ -34,14 +40,14 @@ int MissingDataFilesCode(const QString& programFolder) {
 }
 
 bool WriteProbe(const QString& programFolder) {
-    // The probe's folder is the one simulations are saved in.
-    QFile probe(programFolder + "simulations/test.dat");
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const bool written = probe.write("test", 4) == 4;
+    // The probe's folder is the one simulations are saved in. Its name is new and created
+    // exclusively, so a probe another user left behind (or is writing at this moment) neither
+    // blocks this start nor is touched by it.
+    QTemporaryFile probe(programFolder + "simulations/test-XXXXXX.dat");
+    if (!probe.open()) return false;
+    const bool written = probe.write("test", 4) == 4 && probe.flush();
     probe.close();
-    const bool ok = written && probe.error() == QFileDevice::NoError;
-    probe.remove();
-    return ok;
+    return written && probe.error() == QFileDevice::NoError;
 }
 
 bool CheckDataFiles(QWidget* parent, const QString& programFolder) {

@@ -17,7 +17,8 @@ namespace pulmora {
 // finds the lock stale and takes it over instead of refusing to run.
 class SingleInstanceGuard {
 public:
-    // The lock "ApplicationTestMap" in the user's runtime folder (or the temporary folder).
+    // The lock "ApplicationTestMap" in the user's runtime folder (or, named with the user's id,
+    // in the temporary folder).
     static QString defaultLockPath();
 
     explicit SingleInstanceGuard(const QString& lockPath = defaultLockPath());
@@ -44,8 +45,8 @@ constexpr DataFileCode kCheckedDataFiles[] = {
 // The sum of the codes of the checked files that do not exist (only existence is tested).
 int MissingDataFilesCode(const QString& programFolder);
 
-// Creates "simulations/test.dat", writes "test" into it and deletes it again. False when the
-// file cannot be created, written or closed.
+// Creates a probe "simulations/test-XXXXXX.dat" of a new name (created exclusively), writes
+// "test" into it and deletes it again. False when the file cannot be created, written or closed.
 bool WriteProbe(const QString& programFolder);
 
 // Reports a missing data file with its code, then the write probe's failure, each by its

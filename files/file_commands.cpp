@@ -82,24 +82,22 @@ FileResult loadHistoryImage(std::span<const std::uint8_t> image, const std::stri
 }
 
 FileResult openSimulationFile(const std::string& path, RunHistory& history) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return {false, "The file " + quoted(path) + " cannot be opened: it is a folder."};
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return {false,
-                "The file " + quoted(path) + " cannot be opened: " + std::strerror(errno) + "."};
     // One byte more than a history tells a longer file without reading all of it.
-    std::vector<std::uint8_t> buffer(kHistoryBytes + 1);
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
-    const int readErrno = errno;
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
-        return {false, "The file " + quoted(path) +
-                           " could not be read: " + std::strerror(readErrno) + "."};
-    buffer.resize(got);
+    std::vector<std::uint8_t> buffer;
+    std::string reason;
+    if (!readAtMost(path, kHistoryBytes + 1, buffer, reason))
+        return {false, "The file " + quoted(path) + " cannot be opened: " + reason + "."};
     return loadHistoryImage(buffer, path, history);
+}
+
+FileResult checkHistoryCanBeOpened(const RunHistory& history, const std::string& path) {
+    for (int s = 0; s < kHistorySlots; ++s)
+        if (const long at = firstNonFiniteValue(history.slot(s)); at >= 0)
+            return {false,
+                    "The file " + quoted(path) + " cannot be saved: record " + std::to_string(s) +
+                        " holds a value that is not a finite number (byte " + std::to_string(at) +
+                        " of the record), and such a file could not be opened again."};
+    return {true, {}};
 }
 
 void CountRunsAfterLoading(RunHistory& history) {

@@ -20,9 +20,15 @@ FileResult loadHistoryImage(std::span<const std::uint8_t> image, const std::stri
                             RunHistory& history);
 
 // Reads the file whole (never more than one byte beyond a history, so a huge file costs
-// nothing) and loads it with loadHistoryImage. A folder, a missing or unreadable file, and a
-// read that fails part-way are refused the same way: the history is unchanged.
+// nothing) and loads it with loadHistoryImage. A folder, a FIFO or a device (refused at once,
+// never waited on), a missing or unreadable file, and a read that fails part-way are refused the
+// same way: the history is unchanged.
 FileResult openSimulationFile(const std::string& path, RunHistory& history);
+
+// Whether Open would accept the file that saving `history` makes: every value it reads must be
+// a finite number. When not, the message says why the file `path` is not saved; Save shows it
+// instead of writing.
+FileResult checkHistoryCanBeOpened(const RunHistory& history, const std::string& path);
 
 // The first float of the record that the program reads and that is NaN or infinite, as a
 // byte offset in the record; -1 when there is none. The spare curve and the unused matrix

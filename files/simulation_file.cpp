@@ -1,11 +1,14 @@
 #include "files/simulation_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "core/simulation_record.h"
+#include "files/safe_write.h"
 
 namespace pulmora {
 
@@ -15,54 +18,53 @@ std::string describe(const std::string& path, const char* what) {
     return "\"" + path + "\": " + what;
 }
 
-std::string describeErrno(const std::string& path, const char* what) {
-    return "\"" + path + "\": " + what + " (" + std::strerror(errno) + ")";
-}
-
 } // namespace
 
 FileResult readSimulationFile(const std::string& path, RunHistory& history) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return {false, describeErrno(path, "cannot be opened")};
+    std::vector<std::uint8_t> buffer;
+    std::string reason;
+    if (!readAtMost(path, kHistoryBytes + 1, buffer, reason))
+        return {false, "\"" + path + "\": cannot be opened (" + reason + ")"};
     // One byte more than a history, so a longer file is recognised without reading it all.
-    std::vector<std::uint8_t> buffer(kHistoryBytes + 1);
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) return {false, describe(path, "could not be read")};
-    if (got != kHistoryBytes)
-        return {false, describe(path, got > kHistoryBytes
+    if (buffer.size() != kHistoryBytes)
+        return {false, describe(path, buffer.size() > kHistoryBytes
                                           ? "is larger than a simulation file (621360 bytes)"
                                           : "is smaller than a simulation file (621360 bytes)")};
     decodeHistorySlots(std::span<const std::uint8_t>(buffer.data(), kHistoryBytes), history);
     return {true, {}};
 }
 
+bool readAtMost(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& bytes,
+                std::string& reason) {
+    bytes.clear();
+    const int fd = openRegularFileForReading(path, reason);
+    if (fd < 0) return false;
+    bytes.resize(limit);
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t n = read(fd, bytes.data() + got, limit - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            reason = std::strerror(errno);
+            close(fd);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    bytes.resize(got);
+    return true;
+}
+
 FileResult writeSimulationFile(const std::string& path, const RunHistory& history) {
     std::vector<std::uint8_t> image(kHistoryBytes);
     encodeHistorySlots(history, image);
-    // A read-only file (or a folder of that name) is not replaced, though the folder would
-    // allow the rename: opening it for update changes no byte.
-    if (std::FILE* existing = std::fopen(path.c_str(), "rb")) {
-        std::fclose(existing);
-        std::FILE* update = std::fopen(path.c_str(), "r+b");
-        if (!update) return {false, describeErrno(path, "cannot be written")};
-        std::fclose(update);
-    }
-    const std::string temporary = path + ".part";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) return {false, describeErrno(path, "cannot be written")};
-    const bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        std::remove(temporary.c_str());
-        return {false, describe(path, "could not be written completely")};
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string error = describeErrno(path, "could not be replaced");
-        std::remove(temporary.c_str());
-        return {false, error};
-    }
+    const WriteStatus written = writeWholeFile(path, image);
+    if (written.stage == WriteStatus::Refused)
+        return {false, "\"" + path + "\": cannot be written (" + written.reason + ")"};
+    if (!written.ok()) return {false, describe(path, "could not be written completely")};
     return {true, {}};
 }
 

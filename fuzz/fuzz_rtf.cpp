@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "app/rtf_reader.h"
 
@@ -18,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QTextDocument document;
     pulmora::readRtf(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
                      document);
-    if (document.characterCount() > static_cast<int>(size) + 2) __builtin_trap();
+    // Every character comes from at least one byte; a break opportunity is added after each
+    // MaxRtfWordLength characters without a space, and a page cut at the bound gets its note.
+    const auto bound = static_cast<int>(size + size / pulmora::MaxRtfWordLength + 2 +
+                                        std::char_traits<char>::length(pulmora::RtfCutNote) + 1);
+    if (document.characterCount() > bound) __builtin_trap();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include <algorithm>
@@ -231,7 +232,7 @@ void DrawAirwayPicture(Canvas& target, int left, int top, int W, int H, int penW
                        const QImage& background) {
     if (pictureBuffer.isNull()) return;
     Canvas c(pictureBuffer);
-    const int bw = pictureBuffer.width(), bh = pictureBuffer.height();
+    const int bw = c.width(), bh = c.height();
     if (background.isNull()) {
         c.setBrushColor(Qt::white);
         c.fillRect(0, 0, bw, bh);
@@ -282,30 +283,58 @@ bool ReverseFileHead(const QString& source, const QString& target) {
     return file.seek(0) && file.write(head) == head.size();
 }
 
-QString LoadPictureResources(const QString& folder, QSize bufferSize, PictureResources& pictures) {
+namespace {
+
+// A stored picture is a few tens of kilobytes; a file far larger is not one of ours.
+constexpr qint64 kMaxPictureBytes = 16 * 1024 * 1024;
+
+// Reads a stored picture whole, refusing what is not a regular file (a FIFO would block the
+// start for ever). Returns an empty text, or a message that names the file and the reason.
+QString readStoredPicture(const QString& path, QByteArray& bytes) {
+    const QFileInfo info(path);
+    if (!info.exists()) return QString("The picture \"%1\" is missing.").arg(path);
+    if (!info.isFile())
+        return QString("Cannot read the picture \"%1\": it is not a regular file.").arg(path);
+    if (info.size() > kMaxPictureBytes)
+        return QString("The picture \"%1\" is too large for a picture of ours.").arg(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString("Cannot read the picture \"%1\": %2.").arg(path, file.errorString());
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return QString("Cannot read the picture \"%1\": %2.").arg(path, file.errorString());
+    return {};
+}
+
+} // namespace
+
+QString LoadPictureResources(const QString& folder, QSize bufferSize, PictureResources& pictures,
+                             qreal pixelRatio) {
     for (QImage& slot : pictures.PictureTable) slot = QImage();
-    const QString temp = folder + "datfiles1/temp.dat";
-    QString error;
-    for (int k = 1; k <= kRegionPictures && error.isEmpty(); ++k) {
+    // The stored pictures are restored in memory: the data folder may be read-only (an
+    // installed program) and shared by users starting at the same moment, so no scratch file
+    // is written there. A scratch copy an older version left behind is removed if it can be.
+    QFile::remove(folder + "datfiles1/temp.dat");
+    for (int k = 1; k <= kRegionPictures; ++k) {
         const QString stored = folder + QString("datfiles1/F%1.dat").arg(k, 3, 10, QChar('0'));
-        QFile::remove(temp); // a scratch copy left by an earlier crash must not be decoded
-        if (!ReverseFileHead(stored, temp)) {
-            error = QString("Cannot restore the picture \"%1\".").arg(stored);
-        } else if (QImage image(temp, "JPG"); image.isNull()) {
-            error = QString("The picture \"%1\" is not a valid JPEG picture.").arg(stored);
-        } else {
-            pictures.PictureTable[k] = image.convertToFormat(QImage::Format_RGB32);
-        }
+        QByteArray bytes;
+        if (const QString error = readStoredPicture(stored, bytes); !error.isEmpty()) return error;
+        reverseHead(reinterpret_cast<std::uint8_t*>(bytes.data()),
+                    static_cast<std::size_t>(bytes.size()));
+        const QImage image = QImage::fromData(bytes, "JPG");
+        if (image.isNull())
+            return QString("The picture \"%1\" is not a valid JPEG picture.").arg(stored);
+        pictures.PictureTable[k] = image.convertToFormat(QImage::Format_RGB32);
     }
-    QFile::remove(temp);
-    if (!error.isEmpty()) return error;
 
     const QString background = folder + "datfiles1/tlo.dat";
     pictures.BackgroundPicture = QImage(background, "JPG");
     if (pictures.BackgroundPicture.isNull())
         return QString("The picture \"%1\" is missing or not a valid JPEG picture.")
             .arg(background);
-    pictures.PictureBuffer = QImage(bufferSize.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    pictures.PictureBuffer =
+        QImage(bufferSize.expandedTo(QSize(1, 1)) * pixelRatio, QImage::Format_RGB32);
+    pictures.PictureBuffer.setDevicePixelRatio(pixelRatio);
     pictures.PictureBuffer.fill(Qt::white);
     // The airway drawing stretches the background into the buffer for every frame of a run;
     // scaled once to the buffer's size, that stretch is a plain copy.
@@ -313,6 +342,7 @@ QString LoadPictureResources(const QString& folder, QSize bufferSize, PictureRes
         pictures.BackgroundPicture
             .scaled(pictures.PictureBuffer.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(QImage::Format_RGB32);
+    pictures.BackgroundPicture.setDevicePixelRatio(pixelRatio);
     return {};
 }
 

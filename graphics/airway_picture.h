@@ -120,12 +120,14 @@ struct PictureResources {
 constexpr int kPictureSlots = 11;
 constexpr int kRegionPictures = 5; // slots 1 ... 5 come from "datfiles1/F001.dat" ... "F005.dat"
 
-// Decodes the region pictures from their stored form through the scratch file
-// "datfiles1/temp.dat" (deleted afterwards, also after a failure, and also when an earlier crash
-// left it behind), then the background "datfiles1/tlo.dat", and makes the buffer
-// `bufferSize` big. Returns an empty text, or the message of the first failure; the pictures
+// Decodes the region pictures from their stored form in memory (no file is written, so any
+// user can start the program from a read-only or shared folder; a "datfiles1/temp.dat" left by
+// an older version is removed where allowed), then the background "datfiles1/tlo.dat", and
+// makes the buffer `bufferSize` big, with the background scaled to it, both at `pixelRatio`
+// device pixels per pixel (the screen's, so the airway drawing is sharp). Returns an empty
+// text, or the message of the first failure naming the file and what failed; the pictures
 // decoded before it stay.
 QString LoadPictureResources(const QString& programFolder, QSize bufferSize,
-                             PictureResources& pictures);
+                             PictureResources& pictures, qreal pixelRatio = 1.0);
 
 } // namespace pulmora

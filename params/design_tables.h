@@ -26,6 +26,8 @@ struct LabelDesign {
 // The font height of the window, the comment box and the caption, in design pixels.
 constexpr int kWindowFontPixels = 11;
 constexpr int kCommentFontPixels = 16;
+// The picture's caption box holds one line of its 16-pixel font.
+constexpr int kCaptionHeight = 25;
 
 constexpr LabelDesign kLabels[] = {
     {"Label26", "Data from file:  Standard", "Panel6", 13, false},

@@ -48,4 +48,51 @@ CommentParagraphs splitComment(const std::string& section) {
     return {section.substr(0, marker), section.substr(marker + 3)};
 }
 
+const char* const kCommentCutNote =
+    " [The rest of this comment, beyond 20000 characters, is not shown.]";
+
+namespace {
+
+bool startsCharacter(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+}
+
+bool isSpace(char byte) {
+    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
+}
+
+// Copies `text` into `out` with the word breaks, counting its characters into `shown`; stops
+// before the character that would pass the cap and returns false then.
+bool copyBounded(const std::string& text, std::string& out, std::size_t& shown) {
+    static const char kZeroWidthSpace[] = "\xE2\x80\x8B";
+    std::size_t word = 0;
+    for (char byte : text) {
+        if (startsCharacter(byte)) {
+            if (shown == kMaxCommentCharacters) return false;
+            ++shown;
+            if (isSpace(byte)) {
+                word = 0;
+            } else if (++word > kLongestCommentWord) {
+                out += kZeroWidthSpace;
+                word = 1;
+            }
+        }
+        out += byte;
+    }
+    return true;
+}
+
+} // namespace
+
+CommentParagraphs boundedForDisplay(const CommentParagraphs& parts) {
+    CommentParagraphs shown;
+    std::size_t count = 0;
+    if (!copyBounded(parts.first, shown.first, count)) {
+        shown.first += kCommentCutNote;
+        return shown;
+    }
+    if (!copyBounded(parts.second, shown.second, count)) shown.second += kCommentCutNote;
+    return shown;
+}
+
 } // namespace pulmora

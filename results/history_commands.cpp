@@ -1,6 +1,7 @@
 #include "results/history_commands.h"
 
 #include <cmath>
+#include <memory>
 
 #include "core/simulation_record.h"
 
@@ -44,8 +45,38 @@ template <class Access> void rebaseValue(RunHistory& history, int s, Access valu
 
 } // namespace
 
-void RebaseRunsOn(RunHistory& history, int s) {
-    if (s < 1 || s > history.runCount) return;
+namespace {
+
+// Whether every stored percentage that `after` changed from `before` is one the record and the
+// next commands can carry: finite and within kMaxStoredPercent.
+bool changedValuesWithinBound(const RunHistory& before, const RunHistory& after) {
+    const auto fits = [](float was, float now) {
+        if (now == was || (std::isnan(now) && std::isnan(was))) return true;
+        return std::isfinite(now) && std::fabs(now) <= kMaxStoredPercent;
+    };
+    for (int slot = 0; slot < kHistorySlots; ++slot) {
+        const SimulationRecord& a = before.slot(slot);
+        const SimulationRecord& b = after.slot(slot);
+        for (int i = 0; i < kOptionCount; ++i)
+            if (!fits(a.options[i], b.options[i])) return false;
+        for (int row = 0; row < kLungPartCount; ++row)
+            for (int c = 0; c < kColumnCount; ++c)
+                if (!fits(a.parameterMatrix[row][c], b.parameterMatrix[row][c])) return false;
+    }
+    return true;
+}
+
+// Applies `command` to a copy and keeps the result only when it stays within the bound, so a
+// refused command changes nothing.
+template <class Command> bool applyWithinBound(RunHistory& history, Command command) {
+    auto result = std::make_unique<RunHistory>(history);
+    command(*result);
+    if (!changedValuesWithinBound(history, *result)) return false;
+    history = *result;
+    return true;
+}
+
+void rebaseUnchecked(RunHistory& history, int s) {
     float options[kOptionCount];
     float cells[kLungPartCount][kColumnCount];
     for (int i = 0; i < kOptionCount; ++i)
@@ -64,7 +95,7 @@ void RebaseRunsOn(RunHistory& history, int s) {
         for (int c = 0; c < kColumnCount; ++c) reference.parameterMatrix[row][c] = cells[row][c];
 }
 
-void RestoreAbsoluteRunValues(RunHistory& history) {
+void restoreUnchecked(RunHistory& history) {
     const SimulationRecord& reference = history.slot(0);
     for (int row = 0; row < kLungPartCount; ++row)
         for (int j = 1; j <= history.runCount; ++j)
@@ -77,6 +108,17 @@ void RestoreAbsoluteRunValues(RunHistory& history) {
             float& v = history.slot(j).options[i];
             v = v * reference.options[i] / 100.0f;
         }
+}
+
+} // namespace
+
+bool RebaseRunsOn(RunHistory& history, int s) {
+    if (s < 1 || s > history.runCount) return true;
+    return applyWithinBound(history, [s](RunHistory& h) { rebaseUnchecked(h, s); });
+}
+
+bool RestoreAbsoluteRunValues(RunHistory& history) {
+    return applyWithinBound(history, [](RunHistory& h) { restoreUnchecked(h); });
 }
 
 } // namespace pulmora

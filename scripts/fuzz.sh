@@ -17,13 +17,14 @@ export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
 mkdir -p build/fuzz/findings
-declare -A runs=([simulation_file]=2000 [hot_spots]=2500 [comments]=500000 [rtf]=500000)
-for target in simulation_file hot_spots comments rtf; do
+declare -A runs=([simulation_file]=2000 [hot_spots]=2500 [comments]=500000 [rtf]=500000
+                 [comments_layout]=1500 [rtf_layout]=400)
+for target in simulation_file hot_spots comments rtf comments_layout rtf_layout; do
   work="$(mktemp -d)"
   cp -r "fuzz/corpus/$target/." "$work/"
   n=$(( ${runs[$target]} * scale ))
   echo "fuzz_$target: $n executions"
-  if ! build/fuzz/fuzz/fuzz_$target -runs="$n" -seed="$seed" -max_len=8192 \
+  if ! build/fuzz/fuzz/fuzz_$target -runs="$n" -seed="$seed" -max_len=8192 -timeout=10 \
        -artifact_prefix="build/fuzz/findings/${target}-" "$work" > "build/fuzz/fuzz_$target.log" 2>&1; then
     tail -40 "build/fuzz/fuzz_$target.log"
     echo "fuzz_$target found a problem: build/fuzz/findings/" >&2

@@ -17,7 +17,8 @@ endif()
 set(allowed_core core)
 set(allowed_results core results)
 set(allowed_files core files)
-set(allowed_toolkit toolkit)
+# toolkit: the window's saving goes through the files' safe writer.
+set(allowed_toolkit files toolkit)
 set(allowed_graphics core results toolkit graphics)
 set(allowed_params core results toolkit params)
 set(allowed_app core results files toolkit graphics params app)
@@ -26,6 +27,9 @@ set(allowed_tools core results files toolkit graphics params app tools)
 # intrinsics, which the arctangent uses).
 set(standard_library_only core results files)
 set(compiler_headers emmintrin.h)
+# The files' safe writer needs the POSIX calls the standard library lacks: a temporary file
+# created exclusively and never through a link, and no wait on a FIFO.
+set(posix_headers_files fcntl.h sys/stat.h unistd.h)
 
 set(faults)
 foreach(folder core results files toolkit graphics params app tools)
@@ -47,7 +51,8 @@ foreach(folder core results files toolkit graphics params app tools)
         endif()
       elseif(line MATCHES "<([^>]*)>" AND folder IN_LIST standard_library_only)
         set(header ${CMAKE_MATCH_1})
-        if(NOT header MATCHES "^[a-z_]+$" AND NOT header IN_LIST compiler_headers)
+        if(NOT header MATCHES "^[a-z_]+$" AND NOT header IN_LIST compiler_headers
+           AND NOT header IN_LIST posix_headers_${folder})
           list(APPEND faults "${name}: includes <${header}> (${folder}/ uses the standard library only)")
         endif()
       endif()

@@ -9,6 +9,7 @@
 #include <QTextEdit>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -286,6 +287,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     QDir(f.folder.path()).mkpath("simulations/folder.spi");
                                     return f.path("simulations/folder.spi");
                                 }},
+                    // Refused at once: reading a FIFO would wait for a writer for ever.
+                    BadFileCase{"a_fifo", "cannot be opened: it is not a regular file",
+                                [](FilesFixture& f) {
+                                    const QString p = f.path("simulations/fifo.spi");
+                                    mkfifo(QFile::encodeName(p).constData(), 0600);
+                                    return p;
+                                }},
                     BadFileCase{"missing", "cannot be opened: No such file or directory",
                                 [](FilesFixture& f) { return f.path("simulations/none.spi"); }},
                     BadFileCase{"not_a_number", "is damaged",
@@ -350,6 +358,24 @@ TEST(SimulationFiles, FailedSaveIsReportedAndLeavesTheOldFileWhole) {
         << f.messages[0].toStdString();
     EXPECT_TRUE(readAll(target) == old);
     EXPECT_EQ(QDir(f.path("simulations")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"data_default.spi"});
+}
+
+// A FIFO (or a device) where the file should be is refused at once, never written into nor
+// replaced.
+TEST(SimulationFiles, SaveOntoAFifoIsRefusedAtOnce) {
+    FilesFixture f;
+    TForm1& w = f.startWithDialog();
+    const QString target = f.path("simulations/data_default.spi");
+    ASSERT_EQ(mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    w.menuItem("Save1")->trigger();
+    EXPECT_EQ(f.messages, QStringList{"The file \"" + target +
+                                      "\" cannot be saved: it is not a regular file."});
+    struct stat info {};
+    ASSERT_EQ(lstat(QFile::encodeName(target).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(QDir(f.path("simulations"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{"data_default.spi"});
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QPalette>
@@ -95,6 +97,32 @@ TEST(HelpWindow, LoadErrorNamesTheFile) {
     EXPECT_FALSE(load.loaded());
     EXPECT_TRUE(load.error.contains(QStringLiteral("/nonexistent/folder/H0007.rtf")))
         << load.error.toStdString();
+}
+
+// A FIFO in place of a page is refused at once instead of blocking the window.
+TEST(HelpWindow, AFifoInPlaceOfAPageIsRefusedAtOnce) {
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath("H0003.rtf");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    TForm4 form;
+    const HelpPageLoad load = loadHelpPage(form, fifo);
+    EXPECT_FALSE(load.loaded());
+    EXPECT_EQ(load.error, "Cannot open file \"" + fifo + "\". It is not a regular file.");
+}
+
+// A page under the size cap holding one 4 MB word is shown cut, with the note at its end.
+TEST(HelpWindow, APageNearTheCapIsShownCutWithANote) {
+    QTemporaryDir folder;
+    const QString page = folder.filePath("H0002.rtf");
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi " + QByteArray(4'000'000, 'w') + "}");
+    file.close();
+    TForm4 form;
+    const HelpPageLoad load = loadHelpPage(form, page);
+    EXPECT_TRUE(load.loaded());
+    EXPECT_EQ(load.rtf.reason, "the page is too long to be shown whole");
+    EXPECT_TRUE(form.RichEdit1->toPlainText().endsWith(QString::fromLatin1(RtfCutNote)));
 }
 
 TEST(HelpWindow, SecondPageReplacesTheFirst) {

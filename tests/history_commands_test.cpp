@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
 #include "core/simulation_record.h"
+#include "files/file_commands.h"
 
 using namespace pulmora;
 
@@ -127,6 +133,53 @@ TEST(RebaseRunsOn, ASecondRebaseOnAnotherRunReadsExactlyAHundred) {
     RebaseRunsOn(*h, 1);
     RebaseRunsOn(*h, 2);
     EXPECT_EQ(resistance(*h, 2), 100.0f);
+}
+
+// A lecturer repeats "R(mid) 1600 %, START, Use as reference" thirty times: the reference
+// grows sixteen-fold each time until the next would pass the bound; that one and every later
+// one is refused with the history unchanged, and the history still saves and opens whole.
+TEST(RebaseRunsOn, RepeatedAtTheSlidersTopEndStopsAtTheBoundAndStaysSavable) {
+    auto h = history(1, {100, 1600, 100, 100, 100});
+    int accepted = 0;
+    for (int round = 0; round < 30; ++round) {
+        h->slot(1).parameterMatrix[lungPartRow(kBothLungs)][2] = 1600.0f; // the next run
+        const auto before = std::make_unique<RunHistory>(*h);
+        if (RebaseRunsOn(*h, 1)) {
+            ++accepted;
+        } else {
+            EXPECT_EQ(std::memcmp(h->records.data(), before->records.data(), kHistoryBytes), 0)
+                << "round " << round;
+        }
+    }
+    EXPECT_EQ(accepted, 13);
+    EXPECT_LE(h->slot(0).parameterMatrix[lungPartRow(kBothLungs)][2], kMaxStoredPercent);
+    ASSERT_TRUE(checkHistoryCanBeOpened(*h, "x.spi").ok);
+    std::vector<std::uint8_t> image(kHistoryBytes);
+    encodeHistorySlots(*h, image);
+    auto reopened = makeRunHistory();
+    ASSERT_TRUE(loadHistoryImage(image, "x.spi", *reopened).ok);
+    EXPECT_EQ(std::memcmp(reopened->records.data(), h->records.data(), kHistoryBytes), 0);
+}
+
+TEST(RestoreAbsoluteRunValues, AProductBeyondTheBoundIsRefusedWithNothingChanged) {
+    auto h = history(2, {1e17f, 100, 1e3f, 100, 100});
+    const auto before = std::make_unique<RunHistory>(*h);
+    EXPECT_FALSE(RestoreAbsoluteRunValues(*h));
+    EXPECT_EQ(std::memcmp(h->records.data(), before->records.data(), kHistoryBytes), 0);
+}
+
+// Save asks first whether Open would take the history: a value no file may hold is named.
+TEST(CheckHistoryCanBeOpened, NamesTheRecordAndByteOfANonFiniteValue) {
+    auto h = history(1, {100, 100, 100, 100, 100});
+    EXPECT_TRUE(checkHistoryCanBeOpened(*h, "x.spi").ok);
+    h->slot(0).parameterMatrix[0][0] = std::numeric_limits<float>::infinity();
+    const FileResult r = checkHistoryCanBeOpened(*h, "x.spi");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.rfind("The file \"x.spi\" cannot be saved: record 0 holds a value that is "
+                            "not a finite number (byte ",
+                            0),
+              0u)
+        << r.error;
 }
 
 } // namespace

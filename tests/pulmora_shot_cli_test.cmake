@@ -20,3 +20,10 @@ endif()
 if(NOT err MATCHES "none.spi\" cannot be opened")
   message(FATAL_ERROR "the message does not name the file: ${err}")
 endif()
+
+# A target that is not a regular file is refused before the window starts, and left alone.
+file(MAKE_DIRECTORY "${WORK}/folder.png")
+execute_process(COMMAND "${SHOT}" "${WORK}/folder.png" RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(rc EQUAL 0 OR NOT IS_DIRECTORY "${WORK}/folder.png" OR NOT err MATCHES "Is a directory")
+  message(FATAL_ERROR "a folder as the picture gave status ${rc}: ${err}")
+endif()

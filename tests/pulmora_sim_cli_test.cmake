@@ -170,7 +170,12 @@ set(bad_sweeps
   "--sweep-file|${WORK}/bad-line.txt"
   "--sweep|0,4,100:400:2|--sweep-out|${WORK}/no/such/dir/s.csv"
   "--sweep|0,4,100:400:2|--patient|female,46,99"
+  "--sweep-file|/dev/zero"
+  "--sweep|0,4,100:400:2|--sweep-out|${WORK}/a-folder"
+  "--sweep|0,4,100:400:2|--sweep-out|/dev/null"
+  "--sweep|0,4,1e39:1e40:2"
 )
+file(MAKE_DIRECTORY "${WORK}/a-folder")
 foreach(case IN LISTS bad_sweeps)
   string(REPLACE "|" " " shown "${case}")
   string(REPLACE "|" ";" case "${case}")
@@ -178,6 +183,7 @@ foreach(case IN LISTS bad_sweeps)
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   string(REGEX MATCHALL "\n" errlines "${err}")
   list(LENGTH errlines n)
+  # One line: a bad output is refused before any point runs (no progress line).
   if(NOT rc EQUAL 2 OR NOT n EQUAL 1 OR NOT err MATCHES "^pulmora-sim: ")
     message(FATAL_ERROR "'${shown}' gave status ${rc} and: ${err}")
   endif()
@@ -188,7 +194,10 @@ foreach(case IN LISTS bad_sweeps)
   string(APPEND sweep_errors "${err}")
 endforeach()
 foreach(expected "bad-line.txt\" line 2: --set: column \"9\" is not one of 0 ... 7"
-                 "no-such-points.txt\" cannot be read" "no/such/dir/s.csv\" cannot be written")
+                 "no-such-points.txt\" cannot be read" "no/such/dir/s.csv\" cannot be written"
+                 "\"/dev/zero\" is larger than 16 MiB"
+                 "a-folder\" cannot be written (Is a directory)"
+                 "\"/dev/null\" cannot be written (it is not a regular file)")
   string(FIND "${sweep_errors}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "no message '${expected}' in: ${sweep_errors}")
@@ -216,6 +225,15 @@ set(bad_cases
   "--patient"
   "--predict|male,30,300"
   "--predict|male,30,180|--json"
+  "--set|0,4,1e39"
+  "--set|0,4,-800"
+  "--set|0,4,nan"
+  "--set|0,4,0"
+  "--option|1,inf"
+  "--ref-set|0,4,-1"
+  "--ref-option|2,1e39"
+  "--save|${WORK}/a-folder"
+  "--save|/dev/null"
 )
 foreach(case IN LISTS bad_cases)
   string(REPLACE "|" " " shown "${case}")
@@ -234,4 +252,34 @@ foreach(case IN LISTS bad_cases)
     message(FATAL_ERROR "'${shown}' wrote output although its input was bad")
   endif()
 endforeach()
+# The null device is refused as a target, never replaced by a regular file.
+execute_process(COMMAND test -c /dev/null RESULT_VARIABLE still_a_device)
+if(NOT still_a_device EQUAL 0)
+  message(FATAL_ERROR "/dev/null is no longer a device")
+endif()
+
+# A link planted where the CSV's temporary file used to go ("FILE.part") is not followed: the
+# file it points to stays as it was.
+file(WRITE "${WORK}/victim.txt" "not yours")
+file(CREATE_LINK "${WORK}/victim.txt" "${WORK}/linked.csv.part" SYMBOLIC)
+execute_process(COMMAND "${SIM}" --csv "${WORK}/linked.csv" RESULT_VARIABLE rc OUTPUT_QUIET
+                ERROR_VARIABLE err)
+file(READ "${WORK}/victim.txt" victim)
+file(STRINGS "${WORK}/linked.csv" linked)
+list(LENGTH linked rows)
+if(NOT rc EQUAL 0 OR NOT victim STREQUAL "not yours" OR NOT rows EQUAL 631)
+  message(FATAL_ERROR "planted link: status ${rc}, victim \"${victim}\", ${rows} rows: ${err}")
+endif()
+
+# Two sweeps at once into one file (execute_process runs its commands side by side): each
+# ends well, and the file is one complete CSV with no temporary file left.
+execute_process(
+  COMMAND "${SIM}" --sweep 0,4,100:400:2 --jobs 1 --sweep-out "${WORK}/shared.csv"
+  COMMAND "${SIM}" --sweep 0,4,100:400:2 --jobs 1 --sweep-out "${WORK}/shared.csv"
+  RESULTS_VARIABLE results ERROR_VARIABLE err OUTPUT_QUIET)
+file(STRINGS "${WORK}/shared.csv" shared)
+file(GLOB leftovers "${WORK}/shared.csv.*")
+if(NOT results STREQUAL "0;0" OR NOT shared STREQUAL grid OR leftovers)
+  message(FATAL_ERROR "concurrent sweeps: ${results}, ${shared}, left ${leftovers}: ${err}")
+endif()
 message(STATUS "pulmora-sim command line: all cases passed")

@@ -6,10 +6,12 @@
 #include <QColor>
 #include <QFile>
 #include <QFont>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -283,6 +285,90 @@ TEST(RtfFuzz, RandomBytes) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         expectSane(input);
     }
+}
+
+// ---- pages near the size cap: what the layout is given stays bounded ----
+
+struct HugePage {
+    const char* name;
+    QByteArray (*make)();
+    bool cut; // the page is longer than the bound: read up to it, with the note at its end
+};
+
+QByteArray pageOf(const QByteArray& body) {
+    return "{\\rtf1\\ansi " + body + "}";
+}
+
+// The number of runs of one format the layout shapes separately.
+int formatRuns(const QTextDocument& document) {
+    int runs = 0;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
+        for (auto f = b.begin(); !f.atEnd(); ++f) ++runs;
+    return runs;
+}
+
+// The longest run of characters with neither a space nor a break opportunity.
+qsizetype longestUnbrokenRun(const QString& text) {
+    qsizetype longest = 0, run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() || c == QChar(0x200B) ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+class HugePages : public testing::TestWithParam<HugePage> {};
+
+TEST_P(HugePages, AreBoundedForTheLayout) {
+    QTextDocument document;
+    const RtfResult result = readRtf(GetParam().make(), document);
+    const QString text = document.toPlainText();
+    EXPECT_LE(text.size(), MaxRtfCharacters + MaxRtfCharacters / MaxRtfWordLength + 100);
+    EXPECT_LE(formatRuns(document), MaxRtfFormatChanges + 10);
+    EXPECT_LE(longestUnbrokenRun(text), MaxRtfWordLength);
+    EXPECT_EQ(text.endsWith(QString::fromLatin1(RtfCutNote)), GetParam().cut);
+    if (GetParam().cut) {
+        EXPECT_EQ(result.reason, "the page is too long to be shown whole");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RtfReader, HugePages,
+    testing::Values(HugePage{"one_4_MB_word", [] { return pageOf(QByteArray(4'000'000, 'w')); },
+                             true},
+                    HugePage{"bold_toggles_377000",
+                             [] {
+                                 QByteArray body;
+                                 for (int i = 0; i < 377'000 / 2; ++i) body += "\\b x\\b0 y";
+                                 return pageOf(body);
+                             },
+                             true},
+                    HugePage{"size_changes_466000",
+                             [] {
+                                 QByteArray body;
+                                 for (int i = 0; i < 466'000; ++i)
+                                     body += i % 2 ? "\\fs20 z" : "\\fs28 z";
+                                 return pageOf(body);
+                             },
+                             true},
+                    // Format changes beyond the bound on a page short enough to be read whole.
+                    HugePage{"format_changes_beyond_the_bound_in_a_short_page",
+                             [] {
+                                 QByteArray body;
+                                 for (int i = 0; i < 20'000; ++i) body += "\\i a\\i0 b";
+                                 return pageOf(body);
+                             },
+                             false}),
+    pulmora::testing_support::caseName);
+
+// A real page keeps every format change and gets no break opportunity.
+TEST(RtfReader, AnOrdinaryPageIsReadUnbounded) {
+    QFile file(PULMORA_TEST_DATA "/helpfiles/H0000.rtf");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QTextDocument document;
+    const RtfResult result = readRtf(file.readAll(), document);
+    EXPECT_TRUE(result.ok()) << result.reason.toStdString();
+    EXPECT_FALSE(document.toPlainText().contains(QChar(0x200B)));
 }
 
 } // namespace

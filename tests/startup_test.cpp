@@ -8,15 +8,22 @@
 #include <QProcess>
 #include <QTest>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <set>
 #include <string>
 
 #include "app/startup_checks.h"
+#include "graphics/live_display.h"
 #include "main_window_fixture.h"
+#include "root_file_access.h"
 #include "test_names.h"
 
 using namespace pulmora;
 using pulmora::testing_support::MainWindowFixture;
+using pulmora::testing_support::WithoutRootFileAccess;
 
 namespace {
 
@@ -107,6 +114,49 @@ TEST(StartUp, ProbeLeavesNothingBehind) {
     EXPECT_EQ(f.window->currentFileName(), "data_default.spi");
 }
 
+// Installed as `cmake --install` lays it out: the program folder and its data read-only for the
+// user, only "simulations" writable. Started by a user (root's power over permissions taken
+// away), the program starts without a message and writes nothing beside its data.
+TEST(StartUp, AReadOnlyProgramFolderStartsForAnOrdinaryUser) {
+    StartUpFixture f;
+    const QFileDevice::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup |
+                                              QFile::ReadOther | QFile::ExeOther;
+    const QStringList data =
+        QDir(f.path("datfiles1")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QFile::setPermissions(f.path("datfiles1"), readOnly);
+    QFile::setPermissions(f.folder.path(), readOnly);
+    {
+        WithoutRootFileAccess asAUser;
+        f.start();
+    }
+    QFile::setPermissions(f.folder.path(), readOnly | QFile::WriteOwner);
+    QFile::setPermissions(f.path("datfiles1"), readOnly | QFile::WriteOwner);
+    EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join("\n").toStdString();
+    EXPECT_FALSE(programEndRequested());
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_FALSE(f.window->lungPicture().pictures.PictureTable[k].isNull()) << k;
+    EXPECT_EQ(
+        QDir(f.path("datfiles1")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        data);
+}
+
+// A probe "test.dat" another user left behind, which this user may not write, is not in the way.
+TEST(StartUp, AStaleProbeOfAnotherUserDoesNotBlockTheStart) {
+    StartUpFixture f;
+    writeFile(f.path("simulations/test.dat"), "test");
+    QFile::setPermissions(f.path("simulations/test.dat"), QFile::ReadOwner);
+    {
+        WithoutRootFileAccess asAUser;
+        f.start();
+    }
+    EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join("\n").toStdString();
+    EXPECT_FALSE(programEndRequested());
+    EXPECT_EQ(QDir(f.path("simulations")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"test.dat"});
+    EXPECT_EQ(readAll(f.path("simulations/test.dat")), "test");
+}
+
 TEST(StartUp, DamagedStandardFileIsReportedByNameAndEndsTheProgram) {
     StartUpFixture f;
     writeFile(f.path("datfiles1/standard.dat"), QByteArray()); // exists, so it passes the check
@@ -192,6 +242,69 @@ TEST_F(WholeProgram, SecondInstanceIsRefusedAndACrashedFirstDoesNotBlockTheNext)
         << logLines().join("|").toStdString();
     third->kill();
     third->waitForFinished(60000);
+}
+
+// A lab's shared install: the program folder is root's and read-only for everybody,
+// "simulations" is writable by all (sticky, as /tmp). Two users, each in a login session of
+// their own, start it sixteen times at the same moment: every start succeeds.
+TEST_F(WholeProgram, SixteenSimultaneousStartsByTwoUsersAllSucceed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to start the program as two other users";
+    const auto allRead = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto allExecute = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    QFile::setPermissions(program.path(), allRead | allExecute | QFile::WriteOwner);
+    QFile::setPermissions(program.filePath("pulmora"), allRead | allExecute | QFile::WriteOwner);
+    for (const char* data : {"datfiles1", "helpfiles"})
+        QFile::setPermissions(program.filePath(data), allRead | allExecute | QFile::WriteOwner);
+    ASSERT_EQ(chmod(QFile::encodeName(program.filePath("simulations")).constData(), 01777), 0);
+    QTemporaryDir sessions;
+    QFile::setPermissions(sessions.path(), allRead | allExecute | QFile::WriteOwner);
+
+    constexpr int kStarts = 16;
+    const uid_t users[2] = {60101, 60102};
+    std::vector<std::unique_ptr<QProcess>> started;
+    std::vector<QString> logs;
+    for (int i = 0; i < kStarts; ++i) {
+        const uid_t user = users[i % 2];
+        const QString home = sessions.filePath(QString("session%1").arg(i));
+        QDir().mkpath(home + "/runtime");
+        for (const QString& d : {home, home + "/runtime"}) {
+            ASSERT_EQ(chown(QFile::encodeName(d).constData(), user, user), 0);
+            ASSERT_EQ(chmod(QFile::encodeName(d).constData(), 0700), 0);
+        }
+        logs.push_back(home + "/messages.txt");
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", home);
+        env.insert("XDG_RUNTIME_DIR", home + "/runtime");
+        env.insert("PULMORA_MESSAGE_LOG", logs.back());
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(home);
+        p->setChildProcessModifier([user] {
+            if (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 ||
+                setresuid(user, user, user) != 0)
+                _exit(127);
+        });
+        started.push_back(std::move(p));
+    }
+    for (auto& p : started) p->start(program.filePath("pulmora"), {});
+    const auto everyStartSucceeded = [&] {
+        for (const QString& log : logs)
+            if (!readAll(log).startsWith("(started)\n")) return false;
+        return true;
+    };
+    const bool succeeded = QTest::qWaitFor(everyStartSucceeded, 120000);
+    for (auto& p : started) {
+        p->kill();
+        p->waitForFinished(60000);
+    }
+    for (int i = 0; i < kStarts; ++i)
+        EXPECT_EQ(readAll(logs[i]).toStdString(), "(started)\n") << "start " << i;
+    EXPECT_TRUE(succeeded);
+    EXPECT_EQ(QDir(program.filePath("simulations"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{});
+    EXPECT_EQ(QDir(program.filePath("datfiles1")).entryList({"temp*"}, QDir::Files), QStringList{});
 }
 
 TEST(Shutdown, QuitClosesTheWindowAndEndsTheProgram) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -153,7 +155,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"jobs_zero", "--sweep 0,4,100:400:2 --jobs 0",
                 "--jobs: \"0\" is not a number of workers from 1 to 256"},
         BadLine{"out_without_sweep", "--sweep-out s.csv",
-                "--sweep-out needs --sweep or --sweep-file"}),
+                "--sweep-out needs --sweep or --sweep-file"},
+        // Values a record cannot keep are refused where they enter.
+        BadLine{"set_beyond_single_precision", "--set 0,4,1e39",
+                "--set: value \"1e39\" is not a percentage above 0 and at most 3.4e38"},
+        BadLine{"set_negative", "--set 0,4,-800",
+                "--set: value \"-800\" is not a percentage above 0 and at most 3.4e38"},
+        BadLine{"set_zero", "--set 0,4,0",
+                "--set: value \"0\" is not a percentage above 0 and at most 3.4e38"},
+        BadLine{"set_too_small_for_single_precision", "--set 0,4,1e-50",
+                "--set: value \"1e-50\" is not a percentage above 0 and at most 3.4e38"},
+        BadLine{"set_not_a_number", "--set 0,4,nan", "--set: value \"nan\" is not a number"},
+        BadLine{"option_infinite", "--option 1,inf", "--option: value \"inf\" is not a number"},
+        BadLine{"ref_option_beyond_single_precision", "--ref-option 2,1e39",
+                "--ref-option: value \"1e39\" is not a percentage above 0 and at most 3.4e38"},
+        BadLine{"sweep_from_negative", "--sweep 0,4,-800:400:3",
+                "--sweep: FROM \"-800\" is not a percentage above 0 and at most 3.4e38"},
+        BadLine{"sweep_to_beyond_single_precision", "--sweep 0,4,100:1e39:3",
+                "--sweep: TO \"1e39\" is not a percentage above 0 and at most 3.4e38"}),
     pulmora::testing_support::caseName);
 
 // --- Bad sweep files and plans ---------------------------------------------------------------
@@ -373,6 +392,37 @@ TEST(SweepPool, StopKeepsAValidCsvOfTheFinishedPointsInOrder) {
         EXPECT_EQ(c.csv.back(), '\n');
         EXPECT_EQ(all.csv.substr(0, c.csv.size()), c.csv) << "a prefix of the whole sweep";
     }
+}
+
+// The slowest patient found from a file (right lung size 1 %, CCC 1000 %, Cm 50 %) takes about
+// half a minute per examination: Ctrl-C must not wait for it. The stop flag is set while the
+// run is under way; the run is abandoned at its next simulated millisecond.
+TEST(SweepExamination, TheStopFlagAbandonsARunInProgressOnTheSlowestPatient) {
+    SimOptions slowest;
+    slowest.cells = {{kRightLung, kColumnSize, 1},
+                     {kRightLung, kColumnClosingVolume, 1000},
+                     {kRightLung, kColumnCompliance, 50}};
+    std::atomic<bool> stop{false};
+    auto point = std::async(std::launch::async, [&] { return runSweepPoint(slowest, &stop); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop = true;
+    // A generous guard only: without the flag the run would go on for the whole examination.
+    ASSERT_EQ(point.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_TRUE(point.get().stopped);
+}
+
+TEST(SweepPool, APointAbandonedAtTheStopFlagIsNotWritten) {
+    const SweepPlan plan = gridOf("--sweep 0,4,100:500:5");
+    std::atomic<bool> stop{false};
+    const Captured c = sweepToText(plan, 1, stop, [&](std::size_t i, const SimOptions&) {
+        if (i < 2) return fakeResult(i);
+        stop = true; // Ctrl-C during the third point, which is then abandoned
+        PointResult abandoned;
+        abandoned.stopped = true;
+        return abandoned;
+    });
+    EXPECT_EQ(c.outcome.written, 2u);
+    EXPECT_EQ(lines(c.csv).size(), 3u);
 }
 
 TEST(SweepPool, FailedOutputStopsTheSweep) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "core/simulation_record.h"
 #include "results/comments.h"
@@ -89,6 +92,82 @@ TEST(CommentSections, SplitAtTheMarker) {
     EXPECT_EQ(one.first, "Only one.");
     EXPECT_EQ(one.second, "");
 }
+
+// ---- the comment box's bound ----
+
+const std::string kZeroWidthSpace = "\xE2\x80\x8B";
+
+std::string withoutBreaks(std::string text) {
+    for (std::size_t at; (at = text.find(kZeroWidthSpace)) != std::string::npos;)
+        text.erase(at, kZeroWidthSpace.size());
+    return text;
+}
+
+// The longest run of characters (UTF-8 code points) without a space or a break opportunity.
+std::size_t longestUnbrokenRun(const std::string& text) {
+    std::size_t longest = 0, run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, kZeroWidthSpace.size(), kZeroWidthSpace) == 0) {
+            run = 0;
+            i += kZeroWidthSpace.size() - 1;
+        } else if (text[i] == ' ') {
+            run = 0;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            longest = std::max(longest, ++run);
+        }
+    }
+    return longest;
+}
+
+std::string repeated(const std::string& unit, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += unit;
+    return text;
+}
+
+struct BoundCase {
+    const char* name;
+    std::string first, second;
+    bool cut;              // the text is cut, with the note at its end
+    std::size_t longestIn; // the longest run of the input, for the check below
+};
+
+class CommentBound : public testing::TestWithParam<BoundCase> {};
+
+TEST_P(CommentBound, BreaksLongWordsAndCutsWithANote) {
+    const BoundCase& c = GetParam();
+    const CommentParagraphs shown = boundedForDisplay({c.first, c.second});
+    for (const std::string* p : {&shown.first, &shown.second})
+        EXPECT_LE(longestUnbrokenRun(*p), std::max(kLongestCommentWord, std::size_t{20}));
+    if (!c.cut) {
+        // Only invisible break opportunities were added, and none in ordinary text.
+        EXPECT_EQ(withoutBreaks(shown.first), c.first);
+        EXPECT_EQ(withoutBreaks(shown.second), c.second);
+        if (c.longestIn <= kLongestCommentWord) {
+            EXPECT_EQ(shown.first, c.first);
+            EXPECT_EQ(shown.second, c.second);
+        }
+        return;
+    }
+    const std::string& last = shown.second.empty() ? shown.first : shown.second;
+    ASSERT_GE(last.size(), std::strlen(kCommentCutNote));
+    EXPECT_EQ(last.substr(last.size() - std::strlen(kCommentCutNote)), kCommentCutNote);
+    const std::string all = withoutBreaks(shown.first + shown.second);
+    EXPECT_EQ(all.substr(0, all.size() - std::strlen(kCommentCutNote)),
+              (c.first + c.second).substr(0, kMaxCommentCharacters));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comments, CommentBound,
+    testing::Values(
+        BoundCase{"ordinary_comment", "FEV1 is reduced.", "The loop is scooped.", false, 8},
+        BoundCase{"a_200_character_word", std::string(200, 'x'), "", false, 200},
+        // Two-byte characters: broken after 64 characters, never inside one.
+        BoundCase{"a_word_of_two_byte_characters", repeated("\xC5\x82", 150), "tail", false, 150},
+        BoundCase{"a_300_kb_word", std::string(300'000, 'w'), "", true, 300'000},
+        BoundCase{"cut_in_the_second_paragraph", repeated("word ", 3000), repeated("more ", 3000),
+                  true, 4}),
+    pulmora::testing_support::caseName);
 
 // A reference and a run with known indices.
 std::unique_ptr<RunHistory> historyWithRun(float status, float displayVariable) {

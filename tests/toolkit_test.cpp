@@ -742,5 +742,52 @@ TEST_F(ToolkitMessageTest, AfterAnEndRequestBoxesCloseAtOnce) {
     EXPECT_EQ(seen_[0].second, "One of the application files is missing or corrupted 3");
 }
 
+// ---- A canvas on an image of a high-density screen ----
+
+QImage imageAtRatio(int width, int height, qreal ratio) {
+    QImage image(QSize(width, height) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    return image;
+}
+
+TEST(CanvasAtRatio, DrawsAtTheSameSizeWithTwiceThePixels) {
+    QImage image = imageAtRatio(100, 50, 2);
+    Canvas c(image);
+    EXPECT_EQ(c.width(), 100);
+    EXPECT_EQ(c.height(), 50);
+    c.setPenColor(Qt::black);
+    c.line(10, 20, 90, 20);
+    // A one-pixel line covers two neighbouring device rows about row 40, and no more.
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y)
+        if (image.pixelColor(100, y) == QColor(Qt::black)) rows.push_back(y);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], rows[0] + 1);
+    EXPECT_TRUE(rows[0] == 39 || rows[0] == 40) << rows[0];
+    c.setPixel(5, 5, Qt::red);
+    for (int dy : {0, 1})
+        for (int dx : {0, 1}) EXPECT_EQ(image.pixelColor(10 + dx, 10 + dy), QColor(Qt::red));
+    EXPECT_EQ(c.pixel(5, 5), QColor(Qt::red));
+}
+
+TEST(CanvasAtRatio, TextIsDrawnAtTheDeviceResolutionNotEnlarged) {
+    QImage single = imageAtRatio(60, 20, 1), twice = imageAtRatio(60, 20, 2);
+    Canvas one(single), two(twice);
+    EXPECT_EQ(one.textWidth("Vol (l)"), two.textWidth("Vol (l)"));
+    two.setBrushStyle(BrushStyle::Clear);
+    two.textOut(2, 2, "Vol (l)");
+    // An enlarged picture would be made of uniform 2 x 2 blocks; the glyphs' edges are not.
+    int mixedBlocks = 0;
+    for (int y = 0; y + 1 < twice.height(); y += 2)
+        for (int x = 0; x + 1 < twice.width(); x += 2) {
+            const QRgb a = twice.pixel(x, y);
+            if (twice.pixel(x + 1, y) != a || twice.pixel(x, y + 1) != a ||
+                twice.pixel(x + 1, y + 1) != a)
+                ++mixedBlocks;
+        }
+    EXPECT_GT(mixedBlocks, 20);
+}
+
 } // namespace
 } // namespace pulmora

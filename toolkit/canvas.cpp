@@ -130,8 +130,28 @@ void Canvas::stretchDraw(int left, int top, int right, int bottom, const QImage&
     p.drawImage(QRect(left, top, right - left, bottom - top), source);
 }
 
+int Canvas::width() const {
+    return static_cast<int>(image_->deviceIndependentSize().width());
+}
+
+int Canvas::height() const {
+    return static_cast<int>(image_->deviceIndependentSize().height());
+}
+
+QColor Canvas::pixel(int x, int y) const {
+    const qreal ratio = image_->devicePixelRatio();
+    const int dx = static_cast<int>(x * ratio), dy = static_cast<int>(y * ratio);
+    return image_->valid(dx, dy) ? image_->pixelColor(dx, dy) : QColor();
+}
+
 void Canvas::setPixel(int x, int y, const QColor& c) {
-    if (image_->valid(x, y)) image_->setPixelColor(x, y, c);
+    if (x < 0 || y < 0 || x >= width() || y >= height()) return;
+    if (image_->devicePixelRatio() == 1.0) {
+        image_->setPixelColor(x, y, c);
+        return;
+    }
+    ImagePainter p(*image_);
+    p.fillRect(QRect(x, y, 1, 1), c);
 }
 
 } // namespace pulmora

@@ -1,7 +1,8 @@
 #pragma once
 // A drawing surface with a pen position, the way the plots and pictures are specified: move to,
 // line to, a pen with colour, width and style (solid or invisible), a brush, a font, text
-// measurement, lines, arcs, ellipses and stretched drawing, all onto a QImage.
+// measurement, lines, arcs, ellipses and stretched drawing, all onto a QImage, at the image's
+// device pixel ratio.
 
 #include <QColor>
 #include <QFont>
@@ -27,8 +28,10 @@ public:
     explicit Canvas(QImage& image);
 
     QImage& image() { return *image_; }
-    int width() const { return image_->width(); }
-    int height() const { return image_->height(); }
+    // In the image's own pixels, which are device pixels over its device pixel ratio: on an
+    // image with ratio 2 everything is drawn at twice the resolution, at the same size.
+    int width() const;
+    int height() const;
 
     // Pen.
     void setPenColor(const QColor& c) { penColor_ = c; }
@@ -69,9 +72,7 @@ public:
     int textHeight(const QString& text) const;
     // Copies `source` scaled into the rectangle (right/bottom exclusive) in one operation.
     void stretchDraw(int left, int top, int right, int bottom, const QImage& source);
-    QColor pixel(int x, int y) const {
-        return image_->valid(x, y) ? image_->pixelColor(x, y) : QColor();
-    }
+    QColor pixel(int x, int y) const; // the top-left device pixel of the pixel
     void setPixel(int x, int y, const QColor& c);
 
 private:

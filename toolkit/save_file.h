@@ -1,6 +1,7 @@
 #pragma once
-// Saving a whole file the safe way: written beside the target and renamed over it, so a failed
-// save leaves the old file whole; a file the user made read-only is not replaced.
+// Saving a whole file the safe way (files/safe_write.h): written into a temporary file of its
+// own beside the target and renamed over it, so a failed save leaves the old file whole; a file
+// the user made read-only is not replaced; a folder, a device or a FIFO is refused.
 
 #include <QByteArray>
 #include <QString>

@@ -3,6 +3,7 @@
 // user would, and saves the window as a PNG.
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFrame>
 #include <QImage>
 #include <QPainter>
@@ -22,6 +23,7 @@
 #include "app/main_window.h"
 #include "app/report.h"
 #include "core/parameter_set.h"
+#include "files/safe_write.h"
 #include "params/design_tables.h"
 #include "toolkit/message_box.h"
 #include "toolkit/string_grid.h"
@@ -90,6 +92,12 @@ int main(int argc, char** argv) {
         }
         actions.push_back(a);
     }
+
+    // The picture's file is opened before the window starts: a target that cannot be written
+    // (a folder, a device, a read-only file) costs nothing.
+    pulmora::SafeFileWriter picture;
+    if (const pulmora::WriteStatus opened = picture.open(out); !opened.ok())
+        return fail("cannot write " + out + ": " + opened.reason);
 
     QApplication app(argc, argv);
     app.setApplicationName("Pulmora");
@@ -226,6 +234,12 @@ int main(int argc, char** argv) {
     }
     QApplication::processEvents();
     const QImage image = shown->grab().toImage();
-    if (!image.save(QString::fromStdString(out), "PNG")) return fail("cannot write " + out);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return fail("cannot write " + out);
+    std::fwrite(png.constData(), 1, static_cast<std::size_t>(png.size()), picture.stream());
+    if (const pulmora::WriteStatus done = picture.commit(); !done.ok())
+        return fail("cannot write " + out + ": " + done.reason);
     return 0;
 }

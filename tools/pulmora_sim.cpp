@@ -8,17 +8,21 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "files/file_commands.h"
+#include "files/safe_write.h"
 #include "files/simulation_file.h"
 #include "results/interpretation.h"
 #include "results/session.h"
 #include "tools/interpretation_json.h"
 #include "tools/sim_options.h"
 #include "tools/sweep.h"
+#include "tools/sweep_merge.h"
 
 using namespace pulmora;
 
@@ -33,15 +37,6 @@ const char* statusText(int status) {
     default:
         return "error";
     }
-}
-
-// Whether a file can be created or replaced at `path`, checked before the run so that a bad
-// output path costs nothing and leaves nothing behind.
-bool writable(const std::string& path) {
-    if (access(path.c_str(), F_OK) == 0) return access(path.c_str(), W_OK) == 0;
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    return access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 // The blow FVCs of the runs shown below the newest one: the earlier runs its quality compares with.
@@ -82,14 +77,7 @@ void printTable(int run, const RunSummary& s, const SimulationRecord& r, double 
     for (const auto& row : rows) std::printf("  %-9s %9.3f %s\n", row.name, row.value, row.unit);
 }
 
-bool writeCsv(const std::string& path, const SimulationRecord& r, const RunSummary& s,
-              std::string& error) {
-    const std::string temporary = path + ".part";
-    std::FILE* f = std::fopen(temporary.c_str(), "w");
-    if (!f) {
-        error = "\"" + path + "\" cannot be written";
-        return false;
-    }
+void writeCsv(std::FILE* f, const SimulationRecord& r, const RunSummary& s) {
     std::fprintf(f, "sample,loop_volume_l,loop_flow,vt_time_s,vt_volume_l\n");
     const int loop = s.status == 1 ? s.flowVolumeSamples : 0;
     const int rows = std::max(loop, s.volumeTimeSamples);
@@ -104,18 +92,30 @@ bool writeCsv(const std::string& path, const SimulationRecord& r, const RunSumma
         else
             std::fprintf(f, ",\n");
     }
-    const bool ok = std::ferror(f) == 0;
-    if (std::fclose(f) != 0 || !ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        error = "\"" + path + "\" could not be written completely";
-        return false;
-    }
-    return true;
 }
 
-// Ctrl-C during a sweep. The first asks the workers to take no new point; the points in
-// progress finish (at most about 2.5 s) and are written, so the CSV stays valid. The second
-// ends the program at once; rows are written whole, so even then no row is cut.
+// Opens an output before any work, so that a bad target (a folder, a device, a FIFO, a
+// read-only file, a missing folder) costs nothing and leaves nothing behind.
+bool openOutput(SafeFileWriter& writer, const std::string& path) {
+    const WriteStatus opened = writer.open(path);
+    if (!opened.ok())
+        std::fprintf(stderr, "pulmora-sim: \"%s\" cannot be written (%s)\n", path.c_str(),
+                     opened.reason.c_str());
+    return opened.ok();
+}
+
+bool commitOutput(SafeFileWriter& writer, const std::string& path) {
+    const WriteStatus done = writer.commit();
+    if (!done.ok())
+        std::fprintf(stderr, "pulmora-sim: \"%s\" could not be written completely (%s)\n",
+                     path.c_str(), done.reason.c_str());
+    return done.ok();
+}
+
+// Ctrl-C during a sweep. The first asks the workers to take no new point and to abandon the
+// points in progress at their next simulated millisecond (the flag is read there), so the
+// sweep ends at once on any patient and the CSV keeps the finished points. The second ends the
+// program at once; rows are written whole, so even then no row is cut.
 std::atomic<bool> stopRequested{false};
 
 extern "C" void onInterrupt(int) {
@@ -125,7 +125,8 @@ extern "C" void onInterrupt(int) {
         return;
     }
     static const char notice[] =
-        "\npulmora-sim: stopping after the points in progress (Ctrl-C again ends at once)\n";
+        "\npulmora-sim: stopping; the points in progress are abandoned (Ctrl-C again ends at "
+        "once)\n";
     const ssize_t ignored = write(STDERR_FILENO, notice, sizeof notice - 1);
     (void)ignored;
 }
@@ -137,19 +138,13 @@ int runSweepCommand(const SimOptions& options) {
         std::fprintf(stderr, "pulmora-sim: %s\n", planned.error.c_str());
         return 2;
     }
-    // The CSV goes into FILE.part and replaces FILE only when the sweep ends (completed or
-    // stopped by Ctrl-C), so FILE is never half written; FILE.part shows the rows meanwhile.
+    // The CSV goes into a temporary file of its own beside FILE (FILE.part-…, which shows the
+    // rows meanwhile) and replaces FILE only when the sweep ends (completed or stopped by
+    // Ctrl-C), so FILE is never half written and two sweeps never mix their rows.
     const std::string& path = options.sweepOut;
-    const std::string temporary = path + ".part";
-    if (!path.empty() && (!writable(path) || !writable(temporary))) {
-        std::fprintf(stderr, "pulmora-sim: \"%s\" cannot be written\n", path.c_str());
-        return 2;
-    }
-    std::FILE* out = path.empty() ? stdout : std::fopen(temporary.c_str(), "w");
-    if (!out) {
-        std::fprintf(stderr, "pulmora-sim: \"%s\" cannot be written\n", path.c_str());
-        return 2;
-    }
+    SafeFileWriter writer;
+    if (!path.empty() && !openOutput(writer, path)) return 2;
+    std::FILE* out = path.empty() ? stdout : writer.stream();
     const int jobs = options.jobs > 0
                          ? options.jobs
                          : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -175,17 +170,12 @@ int runSweepCommand(const SimOptions& options) {
     sigaction(SIGINT, &previous, nullptr);
     if (bar) std::fputc('\n', stderr);
 
-    bool written = !outcome.writeFailed;
-    if (!path.empty()) {
-        written =
-            std::fclose(out) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0;
-        if (!written) std::remove(temporary.c_str());
-    }
-    if (!written) {
+    if (outcome.writeFailed) {
         std::fprintf(stderr, "pulmora-sim: \"%s\" could not be written completely\n",
                      path.empty() ? "standard output" : path.c_str());
         return 2;
     }
+    if (!path.empty() && !commitOutput(writer, path)) return 2;
     if (outcome.written < total) {
         std::fprintf(stderr,
                      "pulmora-sim: interrupted; the CSV holds the %zu of %zu points "
@@ -210,17 +200,15 @@ int main(int argc, char** argv) {
         std::fputs(kSimUsage, stdout);
         return 0;
     }
+    if (options.merge()) return runMergeCommand(options);
     if (options.predict) {
         std::printf("%s\n", predictionJson(options.predictPatient).c_str());
         return 0;
     }
     if (options.sweep()) return runSweepCommand(options);
-    for (const std::string* path : {&options.savePath, &options.csvPath}) {
-        if (!path->empty() && !writable(*path)) {
-            std::fprintf(stderr, "pulmora-sim: \"%s\" cannot be written\n", path->c_str());
-            return 2;
-        }
-    }
+    SafeFileWriter saveWriter, csvWriter;
+    if (!options.savePath.empty() && !openOutput(saveWriter, options.savePath)) return 2;
+    if (!options.csvPath.empty() && !openOutput(csvWriter, options.csvPath)) return 2;
 
     Session session;
     RunHistory& history = *session.history;
@@ -246,18 +234,20 @@ int main(int argc, char** argv) {
     }
 
     if (!options.savePath.empty()) {
-        const FileResult saved = writeSimulationFile(options.savePath, history);
-        if (!saved.ok) {
-            std::fprintf(stderr, "pulmora-sim: %s\n", saved.error.c_str());
+        // A history that Open would refuse is not saved.
+        const FileResult storable = checkHistoryCanBeOpened(history, options.savePath);
+        if (!storable.ok) {
+            std::fprintf(stderr, "pulmora-sim: %s\n", storable.error.c_str());
             return 2;
         }
+        std::vector<std::uint8_t> image(kHistoryBytes);
+        encodeHistorySlots(history, image);
+        std::fwrite(image.data(), 1, image.size(), saveWriter.stream());
+        if (!commitOutput(saveWriter, options.savePath)) return 2;
     }
     if (!options.csvPath.empty()) {
-        std::string error;
-        if (!writeCsv(options.csvPath, history.slot(1), last, error)) {
-            std::fprintf(stderr, "pulmora-sim: %s\n", error.c_str());
-            return 2;
-        }
+        writeCsv(csvWriter.stream(), history.slot(1), last);
+        if (!commitOutput(csvWriter, options.csvPath)) return 2;
     }
     return 0;
 }

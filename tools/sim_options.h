@@ -29,7 +29,8 @@ struct SweepAxis {
     int column = 0;           // 0 ... 7
     double from = 0;          // first value, percent
     double to = 0;            // last value, percent
-    int steps = 0;            // points on the axis, kMinSweepSteps ... kMaxSweepSteps
+    int steps = 0;            // points on the axis, kMinSweepSteps ... kMaxSweepSteps; 0 for
+                              // a range without STEPS, which only a sample takes
     bool logarithmic = false; // geometric spacing; from and to then above 0
 };
 
@@ -39,6 +40,14 @@ constexpr int kMinSweepSteps = 2;
 constexpr int kMaxSweepSteps = 1000;
 constexpr int kMaxSweepAxes = 2;
 constexpr int kMaxSweepJobs = 256;
+// A sample may cover every cell of the parameter set (8 lung parts of 8 columns).
+constexpr int kMaxSampleAxes = 64;
+
+// How a sample places its points in the box of the --sweep ranges.
+enum class SampleDesign {
+    LatinHypercube, // each axis cut into N equal strata, each stratum hit once
+    Random,         // every coordinate uniform on its own
+};
 
 struct SimOptions {
     std::vector<CellSetting> cells;        // the run's parameter set
@@ -60,8 +69,18 @@ struct SimOptions {
     PatientProfile patient;           //   and the sweep's z-score columns
     bool predict = false;             // --predict: the reference values alone, no run
     PatientProfile predictPatient;
+    int shard = 0;      // --shard K/N: K, 1 ... N; 0 for the whole sweep
+    int shardCount = 0; // N, the number of shards the sweep is cut into
+    int sample = 0;     // --sample N: points drawn in the axes' ranges; 0 for a grid
+    SampleDesign design = SampleDesign::LatinHypercube; // --design
+    unsigned long long seed = 1;                        // --seed: the sample's random stream
+    bool designGiven = false;                           // --design or --seed was given
+    std::string gridError;               // why the first --sweep without STEPS is no grid axis
+    std::string mergeOut;                // --merge OUT PART ...: the merged CSV
+    std::vector<std::string> mergeParts; // the shards' CSVs
 
     bool sweep() const { return !sweepAxes.empty() || !sweepFile.empty(); }
+    bool merge() const { return !mergeOut.empty(); }
 };
 
 struct ParseResult {

@@ -15,6 +15,8 @@
 
 #include "results/interpretation.h"
 #include "results/session.h"
+#include "tools/sweep_design.h"
+#include "tools/sweep_shard.h"
 
 namespace pulmora {
 
@@ -121,6 +123,8 @@ SimOptions withoutSweep(SimOptions o) {
     o.sweepFile.clear();
     o.sweepOut.clear();
     o.jobs = 0;
+    o.shard = o.shardCount = 0;
+    o.sample = 0;
     return o;
 }
 
@@ -155,14 +159,44 @@ ParseResult makeGrid(const SimOptions& base, SweepPlan& plan) {
     return {true, {}};
 }
 
+// The sample's points in the box of the axes' ranges, each value rounded to the precision the
+// record keeps, as a grid's are.
+ParseResult makeSample(const SimOptions& base, SweepPlan& plan) {
+    const std::vector<SweepAxis>& axes = base.sweepAxes;
+    const SimOptions common = withoutSweep(base);
+    for (const SweepAxis& a : axes) plan.inputColumns.push_back(cellColumn(a.lungPart, a.column));
+    const auto unit =
+        unitDesign(base.design, static_cast<std::size_t>(base.sample), axes.size(), base.seed);
+    for (const std::vector<double>& row : unit) {
+        SweepPoint point;
+        point.options = common;
+        for (std::size_t k = 0; k < axes.size(); ++k) {
+            point.inputs.push_back(asStored(placeOnAxis(axes[k], row[k])));
+            point.options.cells.push_back({axes[k].lungPart, axes[k].column, point.inputs[k]});
+        }
+        plan.points.push_back(std::move(point));
+    }
+    return {true, {}};
+}
+
 ParseResult readSweepFile(const SimOptions& base, SweepPlan& plan) {
     const std::string& path = base.sweepFile;
-    std::ifstream in(path, std::ios::binary);
+    // Read through the standard stream, so that a pipe (a generated list) serves too; but
+    // never beyond the cap, so that /dev/zero or a huge file is refused, not read until the
+    // memory runs out.
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return fail("sweep file \"" + path + "\" cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return fail("sweep file \"" + path + "\" cannot be read");
-    return parseSweepLines(text.str(), path, base, plan);
+    std::string text(kMaxSweepFileBytes + 1, '\0');
+    const std::size_t got = std::fread(text.data(), 1, text.size(), in);
+    const bool bad = std::ferror(in) != 0;
+    std::fclose(in);
+    if (bad) return fail("sweep file \"" + path + "\" cannot be read");
+    if (got > kMaxSweepFileBytes)
+        return fail("sweep file \"" + path + "\" is larger than " +
+                    std::to_string(kMaxSweepFileBytes >> 20) +
+                    " MiB, the most a sweep file may hold");
+    text.resize(got);
+    return parseSweepLines(text, path, base, plan);
 }
 
 char* appendNumber(char* at, const char* end, double value) {
@@ -250,20 +284,46 @@ ParseResult parseSweepLines(const std::string& text, const std::string& name,
 
 ParseResult planSweep(const SimOptions& options, SweepPlan& plan) {
     plan = {};
-    const ParseResult r =
-        options.sweepFile.empty() ? makeGrid(options, plan) : readSweepFile(options, plan);
-    if (!r.ok) plan = {};
-    plan.withPatient = r.ok && options.patientGiven;
+    const ParseResult r = !options.sweepFile.empty() ? readSweepFile(options, plan)
+                          : options.sample > 0       ? makeSample(options, plan)
+                                                     : makeGrid(options, plan);
+    if (!r.ok) {
+        plan = {};
+        return r;
+    }
+    plan.withPatient = options.patientGiven;
+    for (std::size_t i = 0; i < plan.points.size(); ++i) plan.points[i].number = i + 1;
+    if (options.shard > 0) keepShard(plan, options.shard, options.shardCount);
     return r;
 }
 
 const std::vector<const char*> kSweepZColumns = {"fev1_z", "fvc_z", "fev1_fvc_z", "fvcex_vc_z",
                                                  "frc_z",  "tlc_z", "erv_z"};
 
-PointResult runSweepPoint(const SimOptions& options) {
+namespace {
+
+// Hands the sweep's stop flag to the run, which reads it every simulated millisecond.
+class StopFlag : public RunObserver {
+public:
+    explicit StopFlag(const std::atomic<bool>* stop) : stop_(stop) {}
+    bool StopRequested() override { return stop_ && stop_->load(std::memory_order_relaxed); }
+
+private:
+    const std::atomic<bool>* stop_;
+};
+
+} // namespace
+
+PointResult runSweepPoint(const SimOptions& options, const std::atomic<bool>* stop) {
     auto session = std::make_unique<Session>();
     prepareSession(options, *session);
-    const RunSummary summary = PerformRun(*session);
+    StopFlag observer(stop);
+    const RunSummary summary = PerformRun(*session, &observer);
+    if (summary.stopped) {
+        PointResult stopped;
+        stopped.stopped = true;
+        return stopped;
+    }
     const SimulationRecord& record = session->history->slot(1);
     PointResult result;
     result.status = summary.status;
@@ -279,7 +339,7 @@ PointResult runSweepPoint(const SimOptions& options) {
 }
 
 std::string sweepCsvHeader(const SweepPlan& plan) {
-    std::string header = plan.fromFile ? "point,line" : "point";
+    std::string header = plan.sweepLine + (plan.fromFile ? "point,line" : "point");
     for (const std::string& column : plan.inputColumns) header += "," + column;
     header += ",status";
     for (const SweepIndex& index : kSweepIndices) header += std::string(",") + index.column;
@@ -291,7 +351,7 @@ std::string sweepCsvHeader(const SweepPlan& plan) {
 
 std::string sweepCsvRow(const SweepPlan& plan, std::size_t index, const PointResult& result) {
     const SweepPoint& point = plan.points[index];
-    std::string row = std::to_string(index + 1);
+    std::string row = std::to_string(point.number > 0 ? point.number : index + 1);
     if (plan.fromFile) row += "," + std::to_string(point.line);
     char text[32];
     for (double v : point.inputs) {
@@ -354,7 +414,7 @@ SweepOutcome RunSweep(const SweepPlan& plan, int jobs, std::FILE* out,
     const auto started = std::chrono::steady_clock::now();
     const std::size_t total = plan.points.size();
     const PointRunner runner =
-        run ? run : [](std::size_t, const SimOptions& o) { return runSweepPoint(o); };
+        run ? run : [&stop](std::size_t, const SimOptions& o) { return runSweepPoint(o, &stop); };
     const auto write = [out](const std::string& text) {
         return std::fputs(text.c_str(), out) >= 0 && std::fflush(out) == 0;
     };
@@ -373,13 +433,15 @@ SweepOutcome RunSweep(const SweepPlan& plan, int jobs, std::FILE* out,
         static_cast<std::size_t>(std::max(jobs, 1)), 1, std::max<std::size_t>(total, 1)));
     int running = workers; // guarded by mutex
 
-    // Points are taken in input order, so when the workers stop, every point before the first
-    // one not taken has been taken, and finishes: the rows written stay a prefix.
+    // Points are taken in input order and written in input order, so when the workers stop
+    // (a point in progress abandoned at its next simulated millisecond), the rows written are
+    // the points before the first one that did not finish: a prefix.
     const auto work = [&] {
         while (!stop.load() && !abandon.load()) {
             const std::size_t i = next++;
             if (i >= total) break;
             PointResult r = runner(i, plan.points[i].options);
+            if (r.stopped) break; // abandoned part way: its row is never written
             std::lock_guard lock(mutex);
             results[i] = std::move(r);
             finished.notify_one();

@@ -19,11 +19,14 @@ namespace pulmora {
 
 // About five hours on two cores at 0.2 s a point; a bigger sweep is a typing error.
 constexpr std::size_t kMaxSweepPoints = 100000;
+// A hundred thousand points of a few options each fit in a few megabytes.
+constexpr std::size_t kMaxSweepFileBytes = std::size_t{16} << 20;
 
 struct SweepPoint {
     SimOptions options;         // the command line's options with this point's settings added
     std::vector<double> inputs; // the value of each input column, percent or code
     int line = 0;               // line of the sweep file, 0 for a grid point
+    std::size_t number = 0;     // the point's number in the whole sweep, from 1; 0: its position
 };
 
 struct SweepPlan {
@@ -31,6 +34,7 @@ struct SweepPlan {
     std::vector<SweepPoint> points;        // in input order
     bool fromFile = false;                 // the CSV then names each point's line
     bool withPatient = false;              // --patient: the rows gain the z-score columns
+    std::string sweepLine; // a shard's first CSV line, naming the whole sweep; empty otherwise
 };
 
 // The axis's values, both ends exact. Each is rounded to single precision, the precision the
@@ -38,8 +42,9 @@ struct SweepPlan {
 std::vector<double> axisValues(const SweepAxis& axis);
 
 // The plan of a command line with a sweep: the grid of options.sweepAxes (the first axis
-// outermost), or the points of options.sweepFile. On failure the plan is empty and the
-// message names the file and line.
+// outermost), the sample drawn in their ranges (--sample), or the points of
+// options.sweepFile; with --shard only that shard's points, each keeping its number. On
+// failure the plan is empty and the message names the file and line.
 ParseResult planSweep(const SimOptions& options, SweepPlan& plan);
 
 // The points of a sweep file's text; `name` is the file named in messages. Blank lines and
@@ -55,6 +60,7 @@ struct PointResult {
     int flowVolumeSamples = 0;   // loop samples
     int volumeTimeSamples = 0;   // volume-time samples
     std::vector<double> zScores; // with --patient: kSweepZColumns in order, NaN where undefined
+    bool stopped = false;        // the run was abandoned at the stop flag: no result
 };
 
 // With --patient, after the sample counts: the z-scores of the run's interpretation
@@ -69,7 +75,8 @@ struct SweepIndex {
 extern const std::vector<SweepIndex> kSweepIndices;
 
 // One examination from a fresh start-up state: what `pulmora-sim` with these options reports.
-PointResult runSweepPoint(const SimOptions& options);
+// A `stop` flag that is set ends the run at its next simulated millisecond (result.stopped).
+PointResult runSweepPoint(const SimOptions& options, const std::atomic<bool>* stop = nullptr);
 
 // Header line and one row of the CSV, each ending in a newline. A run that did not complete
 // has empty index cells, as the table shows no indices for it.
@@ -98,9 +105,11 @@ struct SweepOutcome {
 
 // Runs the plan's points on `jobs` workers (each with a model of its own) and writes the
 // header and the rows to `out` in input order, flushing after each row; `progress` is called
-// on the calling thread after each row. Once `stop` is set no worker takes a new point; the
-// points in progress finish and are written, so `out` holds a valid CSV of the points before
-// the first one not taken. `run` replaces the examination in tests.
+// on the calling thread after each row. Once `stop` is set no worker takes a new point and the
+// points in progress are abandoned at their next simulated millisecond, so the sweep ends
+// within a millisecond of simulation on any patient and `out` holds a valid CSV of the points
+// before the first one that did not finish. `run` replaces the examination in tests (a result
+// with `stopped` set is not written).
 SweepOutcome RunSweep(const SweepPlan& plan, int jobs, std::FILE* out,
                       const std::atomic<bool>& stop,
                       const std::function<void(const SweepProgress&)>& progress = {},
