@@ -14,6 +14,7 @@
 #include "app/export_commands.h"
 #include "app/help_routing.h"
 #include "app/image_box.h"
+#include "app/interpretation_view.h"
 #include "app/lung_picture_controller.h"
 #include "app/main_window_controls.h"
 #include "app/result_views.h"
@@ -51,6 +52,8 @@ TForm1::TForm1(const QString& programFolder, ScreenSize screen, UserInteraction 
     runs_ = std::make_unique<RunCommands>(s, c, *this, *views_, *editor_, *picture_);
     files_ = std::make_unique<WindowFileCommands>(s, c, *this, *views_, *editor_);
     export_ = std::make_unique<ExportCommands>(s, c, *this);
+    interpretation_ = std::make_unique<InterpretationCommands>(s, c, *this);
+    views_->afterRepaint = [this] { interpretation_->refresh(); };
 
     help_->installOnControls();
     views_->connectControls();
@@ -59,6 +62,7 @@ TForm1::TForm1(const QString& programFolder, ScreenSize screen, UserInteraction 
     runs_->connectControls();
     files_->connectControls();
     export_->connectControls();
+    interpretation_->connectControls();
 
     // Until the window manager has placed the window, its client area is taken to be the
     // screen's free part below the menu bar.
@@ -374,6 +378,10 @@ void TForm1::SavePlotsImage1Click() {
 }
 QImage TForm1::PlotsScreenImage() const {
     return export_->PlotsScreenImage();
+}
+
+InterpretationCommands& TForm1::interpretation() {
+    return *interpretation_;
 }
 
 } // namespace pulmora

@@ -22,6 +22,7 @@ namespace pulmora {
 
 class ExportCommands;
 class HelpRouting;
+class InterpretationCommands;
 class LungPictureController;
 class ParameterEditor;
 class ResultViews;
@@ -135,6 +136,9 @@ public:
     // Lays the window out for another screen (a move to another monitor, a tool's screen).
     void SetScreen(ScreenSize screen);
 
+    // The patient, the interpretation window and the report.
+    InterpretationCommands& interpretation();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override; // unsaved runs are not lost without asking
@@ -159,6 +163,7 @@ private:
     std::unique_ptr<RunCommands> runs_;
     std::unique_ptr<WindowFileCommands> files_;
     std::unique_ptr<ExportCommands> export_;
+    std::unique_ptr<InterpretationCommands> interpretation_;
 };
 
 } // namespace pulmora

@@ -92,6 +92,8 @@ void buildMenus(QMainWindow& window, MainWindowControls& c) {
     addItem(c, file, "Saveas1", "Save as")->setShortcut(QKeySequence("Ctrl+Shift+S"));
     addItem(c, file, "ExportRunCsv1", "Export run as CSV…");
     addItem(c, file, "SavePlotsImage1", "Save plots as image…");
+    addItem(c, file, "ExportReportPdf1", "Export report as PDF…");
+    addItem(c, file, "Print1", "Print…")->setShortcut(QKeySequence::Print);
     auto command = [&](const char* name, const char* caption) {
         QAction* a = bar->addAction(caption);
         a->setObjectName(name);
@@ -146,6 +148,11 @@ void buildMenus(QMainWindow& window, MainWindowControls& c) {
     c.menuItem("N51")->setEnabled(false);
     c.menuItem("N61")->setEnabled(false);
     addItem(c, options, "help4", "help");
+
+    QMenu* patient = bar->addMenu("Patient");
+    patient->setObjectName("PatientMenu1");
+    addItem(c, patient, "Patient1", "Patient…");
+    addItem(c, patient, "Interpretation1", "Interpretation…");
 
     command("Help2", "Help");
     command("About1", "About");

@@ -140,6 +140,7 @@ void ResultViews::RepaintTables() {
     c_.StringGrid1->repaint();
     c_.StringGrid2->repaint();
     c_.StringGrid3->repaint();
+    if (afterRepaint) afterRepaint();
 }
 
 void ResultViews::drawHistoryCell(QPainter& p, const StringGrid& grid, int col, int row,

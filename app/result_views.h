@@ -2,6 +2,8 @@
 // The views of the results: the indices table, the history table with its option column, the
 // comment box and the two plots. The commands refresh them in the order their behaviour needs.
 
+#include <functional>
+
 #include "app/program_state.h"
 #include "params/window_controls.h"
 
@@ -30,7 +32,10 @@ public:
     void DrawVolumeTimeFrame(); // counter to 1, then the frame and the reference's FRC line
     void RedrawVolumeTimeCurve();
     void DrawVolumeTimeForSelection(); // the selected run's curve, or the bare frame when none is
+    // Every command ends here, after the history, the selection or the patient changed.
     void RepaintTables();
+    // Called at the end of RepaintTables: the views outside the main window follow from here.
+    std::function<void()> afterRepaint;
     // The rows of the shown runs and of the reference, as the history now holds them.
     void FillHistoryRows();
 

@@ -12,6 +12,7 @@ packages=(
   openbox x11-utils
   clang-14 libclang-rt-14-dev clang-tidy-14 clang-format-14
   munge slurmctld slurmd slurm-client
+  poppler-utils
 )
 
 missing=()

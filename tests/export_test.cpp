@@ -166,17 +166,17 @@ void expectHoldsRecord(const std::vector<CsvTable>& s, const SimulationRecord& r
     }
 }
 
-TEST(ExportMenu, TwoItemsEndTheFileMenuAfterItsOwn) {
+TEST(ExportMenu, ExportAndReportItemsEndTheFileMenuAfterItsOwn) {
     MainWindowFixture f;
     TForm1& w = f.start();
     auto* file = w.menuBar()->findChild<QMenu*>("File1");
     ASSERT_NE(file, nullptr);
     QStringList names, captions;
     for (QAction* a : file->actions()) names << a->objectName(), captions << a->text();
-    EXPECT_EQ(names,
-              (QStringList{"Open1", "Save1", "Saveas1", "ExportRunCsv1", "SavePlotsImage1"}));
+    EXPECT_EQ(names, (QStringList{"Open1", "Save1", "Saveas1", "ExportRunCsv1", "SavePlotsImage1",
+                                  "ExportReportPdf1", "Print1"}));
     EXPECT_EQ(captions, (QStringList{"Open", "Save", "Save as", "Export run as CSV…",
-                                     "Save plots as image…"}));
+                                     "Save plots as image…", "Export report as PDF…", "Print…"}));
 }
 
 TEST(ExportRunCsv, RunJustMadeReadsBackNumberForNumber) {

@@ -6,8 +6,10 @@
 #include <QBuffer>
 #include <QFrame>
 #include <QImage>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <cstdio>
@@ -16,8 +18,10 @@
 #include <vector>
 
 #include "app/help_window.h"
+#include "app/interpretation_view.h"
 #include "app/lung_picture_controller.h"
 #include "app/main_window.h"
+#include "app/report.h"
 #include "core/parameter_set.h"
 #include "files/safe_write.h"
 #include "params/design_tables.h"
@@ -195,6 +199,29 @@ int main(int argc, char** argv) {
                 continue;
             }
             // ---- end windows: files ----
+            if (a.value == "interpretation") {
+                window.menuItem("Interpretation1")->trigger();
+                shown = window.interpretation().shownWindow();
+                continue;
+            }
+            if (a.value == "report") {
+                // The report page as printed, at 150 dots per inch, dated as given.
+                pulmora::ReportContent page;
+                page.history = window.state().session.history.get();
+                page.slot = pulmora::interpretedSlot(*page.history);
+                page.when = QDateTime(QDate(2026, 12, 13), QTime(9, 30));
+                page.comment = window.designControl<QTextEdit>("RichEdit1")->toPlainText();
+                QImage image(1240, 1754, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                QPainter p(&image);
+                p.setWindow(0, 0, static_cast<int>(pulmora::kReportWidth),
+                            static_cast<int>(pulmora::kReportHeight));
+                pulmora::drawReportPage(p, page);
+                p.end();
+                if (!image.save(QString::fromStdString(out), "PNG"))
+                    return fail("cannot write " + out);
+                return 0;
+            }
             if (a.value == "help") {
                 auto* help = window.designControl<pulmora::TForm4>("Form4");
                 pulmora::loadHelpPage(*help, window.state().ProgramFolder + "helpfiles/H0000.rtf");
