@@ -12,20 +12,14 @@
 #include "core/simulation_record.h"
 #include "results/interpretation.h"
 #include "results/session.h"
+#include "started_session.h"
 #include "test_names.h"
 
 using namespace pulmora;
 
 namespace {
 
-// A fresh program state, as at start-up with the norm reference.
-std::unique_ptr<Session> startedSession() {
-    auto s = std::make_unique<Session>();
-    for (auto& record : s->history->records)
-        for (float& o : record.options) o = 100.0f;
-    StartSession(*s);
-    return s;
-}
+using testing_support::startedSession;
 
 // The truth about the loop's time base, seen from outside the driver: at each volume-time
 // sample (recorded millisecond 100 k) the number of loop samples stored before it.

@@ -9,19 +9,13 @@
 
 #include "core/simulation_record.h"
 #include "results/session.h"
+#include "started_session.h"
 
 using namespace pulmora;
 
 namespace {
 
-// A fresh program state, as at start-up with the norm reference.
-std::unique_ptr<Session> startedSession() {
-    auto s = std::make_unique<Session>();
-    for (auto& record : s->history->records)
-        for (float& o : record.options) o = 100.0f;
-    StartSession(*s);
-    return s;
-}
+using testing_support::startedSession;
 
 // A synthetic completed record: a loop from `tlc` down to `tlc - fvc`, FEV1 and the volumes.
 std::unique_ptr<SimulationRecord> record(double fev1, double fvc, double frc, double tlc,

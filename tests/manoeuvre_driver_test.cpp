@@ -8,20 +8,14 @@
 #include <vector>
 
 #include "results/session.h"
+#include "started_session.h"
 #include "test_names.h"
 
 using namespace pulmora;
 
 namespace {
 
-// A fresh program state, as at start-up with the norm reference.
-std::unique_ptr<Session> startedSession() {
-    auto s = std::make_unique<Session>();
-    for (auto& record : s->history->records)
-        for (float& o : record.options) o = 100.0f;
-    StartSession(*s);
-    return s;
-}
+using testing_support::startedSession;
 
 // Counts what the display would be shown.
 struct CountingObserver : RunObserver {

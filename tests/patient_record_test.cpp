@@ -12,19 +12,13 @@
 #include "files/file_commands.h"
 #include "results/history_commands.h"
 #include "results/session.h"
+#include "started_session.h"
 
 using namespace pulmora;
 
 namespace {
 
-// A fresh program state, as at start-up with the norm reference.
-std::unique_ptr<Session> startedSession() {
-    auto s = std::make_unique<Session>();
-    for (auto& record : s->history->records)
-        for (float& o : record.options) o = 100.0f;
-    StartSession(*s);
-    return s;
-}
+using testing_support::startedSession;
 
 } // namespace
 

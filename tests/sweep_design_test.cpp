@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sweep_command_line.h"
 #include "test_names.h"
 #include "tools/sweep.h"
 #include "tools/sweep_design.h"
@@ -17,22 +18,9 @@ using namespace pulmora;
 
 namespace {
 
-std::vector<std::string> splitWords(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
+using testing_support::splitWords;
 
-SweepPlan planOf(const std::string& commandLine) {
-    SimOptions o;
-    ParseResult r = parseSimOptions(splitWords(commandLine), o);
-    EXPECT_TRUE(r.ok) << r.error;
-    SweepPlan plan;
-    r = planSweep(o, plan);
-    EXPECT_TRUE(r.ok) << r.error;
-    return plan;
-}
+using testing_support::planOf;
 
 TEST(SampleStream, IsSplitMix64) {
     // The published first outputs of SplitMix64 from seed 0: a study's points depend on them.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "sweep_command_line.h"
 #include "test_names.h"
 #include "tools/sweep.h"
 #include "tools/sweep_merge.h"
@@ -25,22 +26,9 @@ using namespace pulmora;
 
 namespace {
 
-std::vector<std::string> splitWords(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
+using testing_support::splitWords;
 
-SweepPlan planOf(const std::string& commandLine) {
-    SimOptions o;
-    ParseResult r = parseSimOptions(splitWords(commandLine), o);
-    EXPECT_TRUE(r.ok) << r.error;
-    SweepPlan plan;
-    r = planSweep(o, plan);
-    EXPECT_TRUE(r.ok) << r.error;
-    return plan;
-}
+using testing_support::planOf;
 
 // A result that names its point, so a row shows which point it was computed for.
 PointResult fakeResult(std::size_t number) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "results/session.h"
+#include "sweep_command_line.h"
 #include "test_names.h"
 #include "tools/sweep.h"
 
@@ -21,12 +22,7 @@ using namespace pulmora;
 
 namespace {
 
-std::vector<std::string> splitWords(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
+using testing_support::splitWords;
 
 std::vector<std::string> splitFields(const std::string& line) {
     std::vector<std::string> fields;
