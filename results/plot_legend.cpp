@@ -1,6 +1,7 @@
 #include "results/plot_legend.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "results/parameter_names.h"
@@ -16,7 +17,10 @@ constexpr int kAirflowVariables = 3;
 constexpr int kLegendOptions = 4;
 
 std::string percent(float value) {
-    return std::to_string(static_cast<long long>(std::nearbyint(double{value}))) + " %";
+    // Whole percent, half to even; a float may hold far more than any integer type.
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f %%", std::nearbyint(double{value}));
+    return text;
 }
 
 bool differs(float value) {

@@ -45,6 +45,11 @@ INSTANTIATE_TEST_SUITE_P(
         DifferenceCase{"a_lobe", {{kLeftUpperLobe, 6, 50}}, {}, "Left upper lobe Size 50 %"},
         DifferenceCase{"whole_percent_half_to_even", {{kBothLungs, 0, 250.5f}}, {}, "R 250 %"},
         DifferenceCase{"within_rounding_of_100", {{kBothLungs, 0, 100.4f}}, {}, "as Ref."},
+        // From a damaged file: beyond every integer type, written out whole.
+        DifferenceCase{"beyond_whole_number_types",
+                       {{kBothLungs, 0, 1180591620717411303424.0f}},
+                       {},
+                       "R 1180591620717411303424 %"},
         DifferenceCase{"an_option", {}, {{1, 25}}, "expiration rapidity 25 %"},
         DifferenceCase{"unnamed_options_are_left_out", {}, {{10, 50}}, "as Ref."},
         DifferenceCase{"more_than_two",
