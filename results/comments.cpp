@@ -53,8 +53,17 @@ const char* const kCommentCutNote =
 
 namespace {
 
-bool startsCharacter(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+// How many continuation bytes the UTF-8 lead byte announces (0 for ASCII and stray bytes).
+std::size_t continuationBytesAfter(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    if (b >= 0xF0 && b <= 0xF7) return 3;
+    if (b >= 0xE0) return b <= 0xEF ? 2 : 0;
+    if (b >= 0xC0) return 1;
+    return 0;
+}
+
+bool isContinuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
 bool isSpace(char byte) {
@@ -66,8 +75,14 @@ bool isSpace(char byte) {
 bool copyBounded(const std::string& text, std::string& out, std::size_t& shown) {
     static const char kZeroWidthSpace[] = "\xE2\x80\x8B";
     std::size_t word = 0;
+    std::size_t expected = 0; // continuation bytes still owed to the current character
     for (char byte : text) {
-        if (startsCharacter(byte)) {
+        // A continuation byte nobody announced is a character of its own when shown (a
+        // replacement mark), so a damaged file's run of them is counted and cut like any text.
+        if (isContinuation(byte) && expected > 0) {
+            --expected;
+        } else {
+            expected = isContinuation(byte) ? 0 : continuationBytesAfter(byte);
             if (shown == kMaxCommentCharacters) return false;
             ++shown;
             if (isSpace(byte)) {

@@ -25,7 +25,9 @@ CommentParagraphs splitComment(const std::string& section);
 // minute), so a run of more than kLongestCommentWord characters without a space gets an
 // invisible break opportunity (a zero-width space) after every kLongestCommentWord; and text
 // beyond kMaxCommentCharacters is cut, with kCommentCutNote in its place. Characters are UTF-8
-// code points; a real comment is a few hundred and is returned unchanged.
+// code points, and a byte that is not part of a well-formed one counts as a character of its
+// own, as it is shown (a replacement mark); a real comment is a few hundred and is returned
+// unchanged.
 constexpr std::size_t kLongestCommentWord = 64;
 constexpr std::size_t kMaxCommentCharacters = 20000;
 extern const char* const kCommentCutNote;

@@ -139,6 +139,10 @@ TEST_P(CommentBound, BreaksLongWordsAndCutsWithANote) {
     const CommentParagraphs shown = boundedForDisplay({c.first, c.second});
     for (const std::string* p : {&shown.first, &shown.second})
         EXPECT_LE(longestUnbrokenRun(*p), std::max(kLongestCommentWord, std::size_t{20}));
+    // Whatever the bytes: at most four a character, a break after each word, and the note.
+    EXPECT_LE(shown.first.size() + shown.second.size(),
+              kMaxCommentCharacters * 4 + kMaxCommentCharacters / kLongestCommentWord * 3 +
+                  std::strlen(kCommentCutNote));
     if (!c.cut) {
         // Only invisible break opportunities were added, and none in ordinary text.
         EXPECT_EQ(withoutBreaks(shown.first), c.first);
@@ -152,9 +156,12 @@ TEST_P(CommentBound, BreaksLongWordsAndCutsWithANote) {
     const std::string& last = shown.second.empty() ? shown.first : shown.second;
     ASSERT_GE(last.size(), std::strlen(kCommentCutNote));
     EXPECT_EQ(last.substr(last.size() - std::strlen(kCommentCutNote)), kCommentCutNote);
+    // What is shown is the start of the text, cut after the cap's characters (one byte or more
+    // each).
     const std::string all = withoutBreaks(shown.first + shown.second);
-    EXPECT_EQ(all.substr(0, all.size() - std::strlen(kCommentCutNote)),
-              (c.first + c.second).substr(0, kMaxCommentCharacters));
+    const std::string kept = all.substr(0, all.size() - std::strlen(kCommentCutNote));
+    EXPECT_EQ(kept, (c.first + c.second).substr(0, kept.size()));
+    EXPECT_GE(kept.size(), kMaxCommentCharacters);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,6 +172,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Two-byte characters: broken after 64 characters, never inside one.
         BoundCase{"a_word_of_two_byte_characters", repeated("\xC5\x82", 150), "tail", false, 150},
         BoundCase{"a_300_kb_word", std::string(300'000, 'w'), "", true, 300'000},
+        // A damaged file: bytes that continue no character are each shown as one.
+        BoundCase{"a_megabyte_of_stray_continuation_bytes", std::string(1'000'000, '\x81'), "",
+                  true, 1'000'000},
+        BoundCase{"a_lead_byte_with_too_many_continuations",
+                  repeated("\xC5\x82\x82\x82\x82", 10'000), "", true, 50'000},
         BoundCase{"cut_in_the_second_paragraph", repeated("word ", 3000), repeated("more ", 3000),
                   true, 4}),
     pulmora::testing_support::caseName);
