@@ -11,19 +11,21 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
-#include <QXmlStreamWriter>
+#include <QSvgGenerator>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <tuple>
-#include <vector>
 
 #include "app/export_commands.h"
 #include "app/image_box.h"
 #include "core/simulation_record.h"
+#include "graphics/flow_volume_plot.h"
+#include "graphics/volume_time_plot.h"
 #include "results/run_csv.h"
+#include "toolkit/canvas.h"
+#include "toolkit/font_size.h"
 #include "toolkit/message_box.h"
 #include "toolkit/save_file.h"
 #include "toolkit/user_interaction.h"
@@ -101,18 +103,8 @@ private:
     QLabel* height_;
 };
 
-// The screen picture at `size`. Enlarged, every screen pixel becomes a block of the same
-// colour, so lines stay as sharp and coloured as on the screen; reduced, neighbouring pixels
-// are averaged so that one-pixel lines do not drop out.
-QByteArray pngBytes(const QImage& screen, QSize size) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    {
-        QPainter p(&picture);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, size.width() < screen.width());
-        p.scale(double(size.width()) / screen.width(), double(size.height()) / screen.height());
-        p.drawImage(0, 0, screen);
-    }
+// A PNG of `picture`.
+QByteArray pngBytes(const QImage& picture) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -120,86 +112,20 @@ QByteArray pngBytes(const QImage& screen, QSize size) {
     return bytes;
 }
 
-// The plots are drawn into pixels, so the SVG holds those pixels as shapes: one filled path
-// per colour, made of the rectangles that runs of equal pixels form. It shows exactly what the
-// screen shows and stays sharp at any zoom. The most common colour (the white paper) is the
-// background rectangle. Written by hand rather than through QSvgGenerator, which would give
-// the size in millimetres and spell every rectangle out as four points.
-QByteArray svgBytes(const QImage& screen, QSize size) {
-    const QImage image = screen.convertToFormat(QImage::Format_RGB32);
-    const int W = image.width(), H = image.height();
-    std::map<QRgb, qsizetype> counts;
-    for (int y = 0; y < H; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < W; ++x) ++counts[line[x] & RGB_MASK];
-    }
-    QRgb paper = qRgb(255, 255, 255) & RGB_MASK;
-    qsizetype most = 0;
-    for (const auto& [colour, n] : counts)
-        if (n > most) most = n, paper = colour;
-
-    // Runs of a colour in one row, keyed by (left, right exclusive, colour); a run that
-    // repeats the one right above it makes that rectangle a row taller, so that a vertical
-    // line is one rectangle.
-    using RunKey = std::tuple<int, int, QRgb>;
-    std::map<RunKey, QRect> open, previous;
-    std::map<QRgb, QString> paths;
-    auto close = [&](const RunKey& key, const QRect& r) {
-        paths[std::get<2>(key)] +=
-            QString("M%1 %2h%3v%4h-%3z").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-    };
-    for (int y = 0; y < H; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        open.clear();
-        for (int x = 0; x < W;) {
-            const QRgb colour = line[x] & RGB_MASK;
-            int end = x + 1;
-            while (end < W && (line[end] & RGB_MASK) == colour) ++end;
-            if (colour != paper) {
-                const RunKey key{x, end, colour};
-                const auto above = previous.find(key);
-                if (above != previous.end()) {
-                    open[key] = above->second.adjusted(0, 0, 0, 1);
-                    previous.erase(above);
-                } else {
-                    open[key] = QRect(x, y, end - x, 1);
-                }
-            }
-            x = end;
-        }
-        for (const auto& [key, rect] : previous) close(key, rect);
-        previous.swap(open);
-    }
-    for (const auto& [key, rect] : previous) close(key, rect);
-
-    auto hex = [](QRgb c) { return QColor(c).name(QColor::HexRgb); };
-    QByteArray bytes;
-    QXmlStreamWriter svg(&bytes);
-    svg.setAutoFormatting(true); // a colour a line, for a reader or a diff
-    svg.writeStartDocument();
-    svg.writeStartElement("svg");
-    svg.writeDefaultNamespace("http://www.w3.org/2000/svg");
-    svg.writeAttribute("version", "1.1");
-    svg.writeAttribute("width", QString::number(size.width()));
-    svg.writeAttribute("height", QString::number(size.height()));
-    svg.writeAttribute("viewBox", QString("0 0 %1 %2").arg(W).arg(H));
-    // Edges between pixel rectangles must not show as hairlines when the picture is scaled.
-    svg.writeAttribute("shape-rendering", "crispEdges");
-    svg.writeTextElement("title", "Pulmora plots");
-    svg.writeTextElement("desc",
-                         "The flow-volume loop and the volume-time curve as shown in the window");
-    svg.writeEmptyElement("rect");
-    svg.writeAttribute("width", QString::number(W));
-    svg.writeAttribute("height", QString::number(H));
-    svg.writeAttribute("fill", hex(paper));
-    for (const auto& [colour, d] : paths) {
-        svg.writeEmptyElement("path");
-        svg.writeAttribute("fill", hex(colour));
-        svg.writeAttribute("d", d);
-    }
-    svg.writeEndElement();
-    svg.writeEndDocument();
-    return bytes;
+// QSvgGenerator states the picture's size in millimetres of its resolution; a picture for a
+// slide or a web page is asked for in pixels, so the root's size becomes the requested pixels
+// (the view box keeps the drawing's own coordinates).
+QByteArray withSizeInPixels(QByteArray svg, QSize size) {
+    const qsizetype root = svg.indexOf("<svg");
+    const qsizetype rootEnd = root < 0 ? -1 : svg.indexOf('>', root);
+    if (rootEnd < 0) return svg;
+    QString head = QString::fromUtf8(svg.mid(root, rootEnd - root));
+    head.replace(QRegularExpression(R"( width="[^"]*")"),
+                 QString(R"( width="%1")").arg(size.width()));
+    head.replace(QRegularExpression(R"( height="[^"]*")"),
+                 QString(R"( height="%1")").arg(size.height()));
+    svg.replace(root, rootEnd - root, head.toUtf8());
+    return svg;
 }
 
 } // namespace
@@ -236,8 +162,12 @@ QString ExportCommands::chooseExportFile(const QString& filter, const QString& s
     return path;
 }
 
+QRect ExportCommands::plotsArea() const {
+    return c_.Image2->geometry().united(c_.Image3->geometry());
+}
+
 QImage ExportCommands::PlotsScreenImage() const {
-    const QRect area = c_.Image2->geometry().united(c_.Image3->geometry());
+    const QRect area = plotsArea();
     QImage image(area.size(), QImage::Format_RGB32);
     // Between the plots lies the window's own face, as on the screen.
     image.fill(c_.client->palette().color(QPalette::Window));
@@ -257,9 +187,78 @@ void ExportCommands::ExportRunCsv() {
     saveWholeFile(&window_, path, QByteArray::fromStdString(runCsv(history.slot(slot), slot)));
 }
 
+// Both plots drawn afresh through `p`, each at its place in the screen's arrangement scaled to
+// `size`, the window's face between them: the same drawing as on the screen, laid out anew at
+// that size, so lines stay lines and text stays text at any resolution.
+void ExportCommands::DrawPlots(QPainter& p, QSize size) const {
+    const QRect area = plotsArea();
+    const double sx = double(size.width()) / area.width();
+    const double sy = double(size.height()) / area.height();
+    p.fillRect(QRect(QPoint(0, 0), size), c_.client->palette().color(QPalette::Window));
+    const RunHistory& history = *state_.session.history;
+    for (ImageBox* plot : {c_.Image2, c_.Image3}) {
+        const QRect on = plot->geometry().translated(-area.topLeft());
+        const QPoint topLeft(static_cast<int>(std::nearbyint(on.left() * sx)),
+                             static_cast<int>(std::nearbyint(on.top() * sy)));
+        const QPoint end(static_cast<int>(std::nearbyint((on.right() + 1) * sx)),
+                         static_cast<int>(std::nearbyint((on.bottom() + 1) * sy)));
+        const QSize plotSize(end.x() - topLeft.x(), end.y() - topLeft.y());
+        p.save();
+        p.translate(topLeft);
+        p.setClipRect(QRect(QPoint(0, 0), plotSize));
+        Canvas canvas(p, plotSize);
+        if (plot == c_.Image2) {
+            DrawFlowVolumePlot(canvas, history, state_.session.parameters.displayVariable, {},
+                               state_.session.parameters.selectedLungPart);
+        } else {
+            // The screen's own plot keeps its counter; the picture needs only the whole curve.
+            VolumeTimePlot volumeTime;
+            if (history.selectedRun < 1) {
+                volumeTime.VolumeTimeCounter = 1;
+                DrawVolumeTimePoint(volumeTime, canvas, history, 1);
+            } else {
+                RedrawVolumeTimeCurve(volumeTime, canvas, history);
+            }
+        }
+        p.restore();
+    }
+}
+
+// The picture at `size` device pixels. Up to twice the screen's size the drawing is the
+// screen's enlarged by the ratio, text and pen widths included (a line 1 to 2 pixels wide);
+// beyond that the plots are laid out over more room at twice the screen's pen and text, which
+// keeps a poster's lines fine and its text readable.
+QImage ExportCommands::PlotsImage(QSize size) const {
+    const QSize screen = plotsArea().size();
+    const double ratio = std::clamp(double(size.width()) / screen.width(), 1.0, 2.0);
+    QImage picture(size, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    QPainter p(&picture);
+    DrawPlots(p, picture.deviceIndependentSize().toSize());
+    return picture;
+}
+
+QByteArray ExportCommands::PlotsSvg(QSize size) const {
+    const QSize screen = plotsArea().size();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(screen);
+    svg.setViewBox(QRect(QPoint(0, 0), screen));
+    svg.setResolution(kDesignDpi);
+    svg.setTitle("Pulmora plots");
+    svg.setDescription("The flow-volume loop and the volume-time curve as shown in the window");
+    {
+        QPainter p(&svg);
+        DrawPlots(p, screen);
+    }
+    return withSizeInPixels(bytes, size);
+}
+
 void ExportCommands::SavePlotsImage() {
-    const QImage screen = PlotsScreenImage();
-    SavePlotsDialog dialog(screen.size(), &window_);
+    SavePlotsDialog dialog(plotsArea().size(), &window_);
     const UserInteraction& ui = userInteraction(&window_);
     if (ui.showModal) {
         dialog.setResult(QDialog::Accepted);
@@ -273,8 +272,7 @@ void ExportCommands::SavePlotsImage() {
     const QString path = chooseExportFile(svg ? "SVG pictures (*.svg)" : "PNG pictures (*.png)",
                                           svg ? "svg" : "png");
     if (path.isEmpty()) return;
-    saveWholeFile(&window_, path,
-                  svg ? svgBytes(screen, choice.size) : pngBytes(screen, choice.size));
+    saveWholeFile(&window_, path, svg ? PlotsSvg(choice.size) : pngBytes(PlotsImage(choice.size)));
 }
 
 } // namespace pulmora

@@ -8,6 +8,7 @@
 #include "app/program_state.h"
 #include "params/window_controls.h"
 
+class QPainter;
 class QWidget;
 
 namespace pulmora {
@@ -22,8 +23,14 @@ public:
     // The two plots as they are on the screen, in their places (the flow-volume loop above
     // the volume-time curve), at the screen's size.
     QImage PlotsScreenImage() const;
+    // The same plots drawn afresh: a picture of `size` device pixels, and an SVG of shapes and
+    // text whose size is `size` pixels.
+    QImage PlotsImage(QSize size) const;
+    QByteArray PlotsSvg(QSize size) const;
 
 private:
+    QRect plotsArea() const; // both plots in the window's client
+    void DrawPlots(QPainter& p, QSize size) const;
     QString chooseExportFile(const QString& filter, const QString& suffix);
 
     const ProgramState& state_;

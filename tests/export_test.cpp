@@ -19,11 +19,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/image_box.h"
 #include "core/simulation_record.h"
@@ -262,46 +264,113 @@ TEST(ExportRunCsv, CancelledDialogWritesNothing) {
     EXPECT_TRUE(QDir(f.path("simulations")).isEmpty());
 }
 
-// The screen's pixels of both plots, where they lie in the window.
-QImage screenPlots(TForm1& w) {
-    const QRect area = w.designControl<ImageBox>("Image2")->geometry().united(
-        w.designControl<ImageBox>("Image3")->geometry());
-    return w.designControl<QWidget>("client")->grab(area).toImage().convertToFormat(
-        QImage::Format_RGB32);
+// The plots' own drawings in their places over the window's face, without the live display's
+// labels that sit on them on the screen.
+QImage plotDrawings(TForm1& w) {
+    auto* flowVolume = w.designControl<ImageBox>("Image2");
+    auto* volumeTime = w.designControl<ImageBox>("Image3");
+    const QRect area = flowVolume->geometry().united(volumeTime->geometry());
+    QImage image(area.size(), QImage::Format_RGB32);
+    image.fill(w.designControl<QWidget>("client")->palette().color(QPalette::Window));
+    QPainter p(&image);
+    for (ImageBox* plot : {flowVolume, volumeTime})
+        p.drawImage(plot->geometry().topLeft() - area.topLeft(), plot->picture());
+    return image;
 }
 
-TEST(SavePlotsImage, AsOnTheScreenIsTheWindowsOwnPixels) {
+// How thick the lines of `colour` are: for each of its pixels the shorter of its horizontal
+// and vertical runs of that colour, the median over all of them (0 when there is none). A
+// picture enlarged from the screen's pixels has blocks as thick as the enlargement.
+int medianLineThickness(const QImage& picture, const QColor& colour) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const QRgb c = colour.rgb();
+    const int W = image.width(), H = image.height();
+    std::vector<int> across(std::size_t(W) * H, 0), down(std::size_t(W) * H, 0);
+    auto at = [&](int x, int y) { return std::size_t(y) * W + x; };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W;) {
+            int end = x;
+            while (end < W && image.pixel(end, y) == c) ++end;
+            for (int k = x; k < end; ++k) across[at(k, y)] = end - x;
+            x = end == x ? x + 1 : end;
+        }
+    for (int x = 0; x < W; ++x)
+        for (int y = 0; y < H;) {
+            int end = y;
+            while (end < H && image.pixel(x, end) == c) ++end;
+            for (int k = y; k < end; ++k) down[at(x, k)] = end - y;
+            y = end == y ? y + 1 : end;
+        }
+    std::vector<int> thickness;
+    for (std::size_t i = 0; i < across.size(); ++i)
+        if (across[i] > 0) thickness.push_back(std::min(across[i], down[i]));
+    if (thickness.empty()) return 0;
+    std::nth_element(thickness.begin(), thickness.begin() + thickness.size() / 2, thickness.end());
+    return thickness[thickness.size() / 2];
+}
+
+// How many of the screen's pixels of `colour` have that colour within `radius` of their place
+// in `picture`, which shows the same plots at another size.
+int foundAtTheirPlace(const QImage& screen, const QImage& picture, const QColor& colour, int radius,
+                      int* total) {
+    const double sx = double(picture.width()) / screen.width();
+    const double sy = double(picture.height()) / screen.height();
+    int found = 0;
+    *total = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            if (screen.pixelColor(x, y) != colour) continue;
+            ++*total;
+            const int px = static_cast<int>((x + 0.5) * sx), py = static_cast<int>((y + 0.5) * sy);
+            bool near = false;
+            for (int dy = -radius; dy <= radius && !near; ++dy)
+                for (int dx = -radius; dx <= radius && !near; ++dx)
+                    near = picture.valid(px + dx, py + dy) &&
+                           picture.pixelColor(px + dx, py + dy) == colour;
+            if (near) ++found;
+        }
+    return found;
+}
+
+// At the screen's own size the picture is the plots' drawing pixel for pixel: drawn afresh
+// through the same plotting as the screen. (Selecting the run redraws its curve whole, without
+// the live display's last time that the run left on the volume-time plot.)
+TEST(SavePlotsImage, AsOnTheScreenIsThePlotsOwnDrawing) {
     ExportFixture f;
     TForm1& w = f.startWithDialogs();
     w.Button2Click();
+    w.SelectRun(1);
     f.dialogPaths = {f.path("simulations/plots.png")};
     w.menuItem("SavePlotsImage1")->trigger();
     EXPECT_TRUE(f.messages.isEmpty()) << f.messages.join("\n").toStdString();
     EXPECT_EQ(f.lastKind, FileDialogKind::Save);
     QImage saved;
     ASSERT_TRUE(saved.load(f.path("simulations/plots.png"), "PNG"));
-    const QImage screen = screenPlots(w);
-    EXPECT_EQ(saved.size(), screen.size());
-    EXPECT_TRUE(saved.convertToFormat(QImage::Format_RGB32) == screen);
-    EXPECT_EQ(f.heightShown, QString("%1 pixels").arg(screen.height()));
+    const QImage drawn = plotDrawings(w);
+    EXPECT_EQ(saved.size(), drawn.size());
+    EXPECT_TRUE(saved.convertToFormat(QImage::Format_RGB32) == drawn);
+    EXPECT_EQ(f.heightShown, QString("%1 pixels").arg(drawn.height()));
 }
 
 struct SizeCase {
     const char* name;
-    int widthFactor2; // the requested width in halves of the screen width
+    int widthFactor2;       // the requested width in halves of the screen width; 0: 2000 pixels
+    int thinnest, thickest; // the median thickness of the black lines (axes, reference)
 };
 
 class SavePlotsPng : public testing::TestWithParam<SizeCase> {};
 
-// The picture has the requested width, the screen's proportions, and the selected run's
-// colour wherever the loop lies on the screen.
-TEST_P(SavePlotsPng, HasTheRequestedSizeAndTheLoopWhereItIs) {
+// The picture has the requested width and the screen's proportions; the plots are drawn anew
+// at that size, so the black lines are one or two pixels thick however large the picture (an
+// enlarged screen would have blocks as thick as the enlargement), and the run's loop lies
+// where it lies on the screen.
+TEST_P(SavePlotsPng, IsDrawnAtTheRequestedSizeWithFineLinesAndTheLoopInPlace) {
     const SizeCase& c = GetParam();
     ExportFixture f;
     TForm1& w = f.startWithDialogs();
     w.Button2Click();
-    const QImage screen = screenPlots(w);
-    const int width = screen.width() * c.widthFactor2 / 2;
+    const QImage screen = plotDrawings(w);
+    const int width = c.widthFactor2 == 0 ? 2000 : screen.width() * c.widthFactor2 / 2;
     const int height =
         static_cast<int>(std::nearbyint(double(width) * screen.height() / screen.width()));
     f.image.width = width;
@@ -313,36 +382,32 @@ TEST_P(SavePlotsPng, HasTheRequestedSizeAndTheLoopWhereItIs) {
     EXPECT_EQ(saved.size(), QSize(width, height));
     EXPECT_EQ(f.heightShown, QString("%1 pixels").arg(height));
 
-    // Every loop pixel of the screen, found at its place in the picture.
-    const QColor loop = CurveColours[1];
-    const double sx = double(width) / screen.width(), sy = double(height) / screen.height();
-    int loopPixels = 0, found = 0;
-    for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x) {
-            if (screen.pixelColor(x, y) != loop) continue;
-            ++loopPixels;
-            const int px = static_cast<int>((x + 0.5) * sx), py = static_cast<int>((y + 0.5) * sy);
-            if (saved.pixelColor(px, py) == loop) ++found;
-        }
+    const int thickness = medianLineThickness(saved, Qt::black);
+    EXPECT_GE(thickness, c.thinnest);
+    EXPECT_LE(thickness, c.thickest);
+
+    int loopPixels = 0;
+    const int scale = std::max(1, static_cast<int>(std::ceil(double(width) / screen.width())));
+    const int found = foundAtTheirPlace(screen, saved, CurveColours[1], 2 * scale, &loopPixels);
     EXPECT_GT(loopPixels, 200) << "the run's loop and curve are on the screen";
-    // Enlarged, every pixel keeps its colour; reduced, a thick loop still shows in its colour.
-    if (c.widthFactor2 >= 2)
-        EXPECT_EQ(found, loopPixels);
-    else
-        EXPECT_GT(found, loopPixels / 4);
+    EXPECT_GT(found, loopPixels * 9 / 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, SavePlotsPng,
-                         testing::Values(SizeCase{"twice_the_screen", 4},
-                                         SizeCase{"three_times_the_screen", 6},
-                                         SizeCase{"half_the_screen", 1}),
+                         testing::Values(SizeCase{"twice_the_screen", 4, 2, 2},
+                                         SizeCase{"three_times_the_screen", 6, 2, 2},
+                                         SizeCase{"two_thousand_pixels", 0, 2, 2},
+                                         SizeCase{"half_the_screen", 1, 1, 1}),
                          pulmora::testing_support::caseName);
 
-TEST(SavePlotsImage, SvgIsValidXmlOfPathsThatDrawTheScreensPlots) {
+// The SVG is shapes and text: the axis labels and the legend are <text> elements, its size is
+// the requested pixels over the screen's coordinates, and drawn back it shows the run's loop
+// where the screen shows it.
+TEST(SavePlotsImage, SvgHoldsTheAxisLabelsAndTheLegendAsText) {
     ExportFixture f;
     TForm1& w = f.startWithDialogs();
     w.Button2Click();
-    const QImage screen = screenPlots(w);
+    const QImage screen = plotDrawings(w);
     f.image = {"SVG", screen.width() * 2};
     f.dialogPaths = {f.path("simulations/plots")};
     w.menuItem("SavePlotsImage1")->trigger();
@@ -351,7 +416,7 @@ TEST(SavePlotsImage, SvgIsValidXmlOfPathsThatDrawTheScreensPlots) {
     ASSERT_FALSE(bytes.isEmpty());
 
     QXmlStreamReader xml(bytes);
-    int paths = 0;
+    QStringList texts;
     QString width, height;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
@@ -359,29 +424,28 @@ TEST(SavePlotsImage, SvgIsValidXmlOfPathsThatDrawTheScreensPlots) {
             width = xml.attributes().value("width").toString();
             height = xml.attributes().value("height").toString();
         }
-        if (xml.name() == u"path" || xml.name() == u"polyline") ++paths;
+        if (xml.name() == u"text") texts << xml.readElementText().trimmed();
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
-    EXPECT_GT(paths, 3) << "the curves' colours, black and the text's shades";
-    // The requested size in pixels, the screen's proportions, and the screen's pixels inside.
+    for (const char* label : {"Vol (l)", "Flow exp. (l/s)", "Flow insp. (l/s)", "t (s)", "FRC(ref)",
+                              "Ref.", "1: as Ref."})
+        EXPECT_TRUE(texts.contains(label)) << label << " in " << texts.join(" | ").toStdString();
     EXPECT_EQ(width, QString::number(2 * screen.width()));
     EXPECT_EQ(height, QString::number(2 * screen.height()));
     QSvgRenderer renderer(bytes);
     ASSERT_TRUE(renderer.isValid());
     EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), screen.size()));
 
-    // Drawn back at the screen's size, it is the screen.
-    QImage back(screen.size(), QImage::Format_RGB32);
-    back.fill(Qt::blue);
+    QImage back(screen.size() * 2, QImage::Format_RGB32);
+    back.fill(Qt::white);
     {
         QPainter p(&back);
-        renderer.render(&p, QRectF(QPointF(0, 0), screen.size()));
+        renderer.render(&p, QRectF(QPointF(0, 0), back.size()));
     }
-    int differing = 0;
-    for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x)
-            if (back.pixel(x, y) != screen.pixel(x, y)) ++differing;
-    EXPECT_EQ(differing, 0);
+    int loopPixels = 0;
+    const int found = foundAtTheirPlace(screen, back, CurveColours[1], 4, &loopPixels);
+    EXPECT_GT(loopPixels, 200);
+    EXPECT_GT(found, loopPixels * 9 / 10);
 }
 
 struct FailureCase {

@@ -15,15 +15,10 @@ namespace pulmora {
 
 namespace {
 
-// Every operation opens its own painter, so the image can be read (or replaced by its owner)
-// between any two calls; opening one costs a few microseconds.
-class ImagePainter : public QPainter {
-public:
-    explicit ImagePainter(QImage& image) : QPainter(&image) {
-        setRenderHint(QPainter::Antialiasing, false);
-        setRenderHint(QPainter::SmoothPixmapTransform, false);
-    }
-};
+void plainHints(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
 
 QPen solidPen(const QColor& color, int width) {
     return QPen(QBrush(color), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
@@ -50,6 +45,34 @@ Canvas::Canvas(QImage& image) : image_(&image) {
     setFontPoints(font_, 8);
 }
 
+Canvas::Canvas(QPainter& painter, QSize size) : painter_(&painter), size_(size) {
+    setFontPoints(font_, 8);
+    painter_->save();
+    plainHints(*painter_);
+}
+
+Canvas::~Canvas() {
+    if (painter_) painter_->restore();
+}
+
+// On an image every operation opens its own painter, so the image can be read (or replaced by
+// its owner) between any two calls; opening one costs a few microseconds.
+template <class Draw> void Canvas::paint(Draw&& draw) {
+    // Through a painter every operation sets what it uses, and an unchanged pen starts no new
+    // group in an SVG, so a curve's segments stay together.
+    if (painter_) {
+        draw(*painter_);
+        return;
+    }
+    QPainter p(image_);
+    plainHints(p);
+    draw(p);
+}
+
+const QPaintDevice* Canvas::device() const {
+    return painter_ ? painter_->device() : image_;
+}
+
 void Canvas::setFontSize(int points) {
     setFontPoints(font_, points);
 }
@@ -65,26 +88,29 @@ void Canvas::moveTo(int x, int y) {
 void Canvas::lineTo(int x, int y) {
     const QPoint to(x, y);
     if (penStyle_ == PenStyle::Solid) {
-        ImagePainter p(*image_);
-        p.setPen(solidPen(penColor_, penWidth_));
-        // A zero-length line still marks its pixel (a square of the pen's width).
-        p.drawLine(pen_, to);
+        paint([&](QPainter& p) {
+            p.setPen(solidPen(penColor_, penWidth_));
+            // A zero-length line still marks its pixel (a square of the pen's width).
+            p.drawLine(pen_, to);
+        });
     }
     pen_ = to;
 }
 
 void Canvas::fillRect(int left, int top, int right, int bottom) {
     if (brushStyle_ == BrushStyle::Clear || right <= left || bottom <= top) return;
-    ImagePainter p(*image_);
-    p.fillRect(QRect(left, top, right - left, bottom - top), brushColor_);
+    paint([&](QPainter& p) {
+        p.fillRect(QRect(left, top, right - left, bottom - top), brushColor_);
+    });
 }
 
 void Canvas::ellipse(int left, int top, int right, int bottom) {
     if (right - left < 1 || bottom - top < 1) return;
-    ImagePainter p(*image_);
-    p.setPen(penStyle_ == PenStyle::Solid ? solidPen(penColor_, penWidth_) : QPen(Qt::NoPen));
-    p.setBrush(brushStyle_ == BrushStyle::Solid ? QBrush(brushColor_) : QBrush(Qt::NoBrush));
-    p.drawEllipse(ellipseBox(left, top, right, bottom));
+    paint([&](QPainter& p) {
+        p.setPen(penStyle_ == PenStyle::Solid ? solidPen(penColor_, penWidth_) : QPen(Qt::NoPen));
+        p.setBrush(brushStyle_ == BrushStyle::Solid ? QBrush(brushColor_) : QBrush(Qt::NoBrush));
+        p.drawEllipse(ellipseBox(left, top, right, bottom));
+    });
 }
 
 void Canvas::arc(int left, int top, int right, int bottom, int x3, int y3, int x4, int y4) {
@@ -98,47 +124,49 @@ void Canvas::arc(int left, int top, int right, int bottom, int x3, int y3, int x
     // Anticlockwise from start to end; equal directions close the whole ellipse.
     double span = std::fmod(end - start, 360.0);
     if (span <= 0.0) span += 360.0;
-    ImagePainter p(*image_);
-    p.setPen(solidPen(penColor_, penWidth_));
-    p.drawArc(box, static_cast<int>(std::lround(start * 16.0)),
-              static_cast<int>(std::lround(span * 16.0)));
+    paint([&](QPainter& p) {
+        p.setPen(solidPen(penColor_, penWidth_));
+        p.drawArc(box, static_cast<int>(std::lround(start * 16.0)),
+                  static_cast<int>(std::lround(span * 16.0)));
+    });
 }
 
 void Canvas::textOut(int x, int y, const QString& text) {
     if (text.isEmpty()) return;
-    ImagePainter p(*image_);
-    p.setFont(font_);
-    const QFontMetrics fm = p.fontMetrics();
-    if (brushStyle_ == BrushStyle::Solid)
-        p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), brushColor_);
-    p.setPen(fontColor_);
-    p.drawText(QPoint(x, y + fm.ascent()), text);
+    paint([&](QPainter& p) {
+        p.setFont(font_);
+        const QFontMetrics fm = p.fontMetrics();
+        if (brushStyle_ == BrushStyle::Solid)
+            p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), brushColor_);
+        p.setPen(fontColor_);
+        p.drawText(QPoint(x, y + fm.ascent()), text);
+    });
 }
 
 int Canvas::textWidth(const QString& text) const {
-    return QFontMetrics(font_, image_).horizontalAdvance(text);
+    return QFontMetrics(font_, device()).horizontalAdvance(text);
 }
 
 int Canvas::textHeight(const QString&) const {
     // The height of a line of the font, whatever the characters, as the plots' layout expects.
-    return QFontMetrics(font_, image_).height();
+    return QFontMetrics(font_, device()).height();
 }
 
 void Canvas::stretchDraw(int left, int top, int right, int bottom, const QImage& source) {
     if (right <= left || bottom <= top || source.isNull()) return;
-    ImagePainter p(*image_);
-    p.drawImage(QRect(left, top, right - left, bottom - top), source);
+    paint([&](QPainter& p) { p.drawImage(QRect(left, top, right - left, bottom - top), source); });
 }
 
 int Canvas::width() const {
-    return static_cast<int>(image_->deviceIndependentSize().width());
+    return painter_ ? size_.width() : static_cast<int>(image_->deviceIndependentSize().width());
 }
 
 int Canvas::height() const {
-    return static_cast<int>(image_->deviceIndependentSize().height());
+    return painter_ ? size_.height() : static_cast<int>(image_->deviceIndependentSize().height());
 }
 
 QColor Canvas::pixel(int x, int y) const {
+    if (!image_) return {};
     const qreal ratio = image_->devicePixelRatio();
     const int dx = static_cast<int>(x * ratio), dy = static_cast<int>(y * ratio);
     return image_->valid(dx, dy) ? image_->pixelColor(dx, dy) : QColor();
@@ -146,12 +174,11 @@ QColor Canvas::pixel(int x, int y) const {
 
 void Canvas::setPixel(int x, int y, const QColor& c) {
     if (x < 0 || y < 0 || x >= width() || y >= height()) return;
-    if (image_->devicePixelRatio() == 1.0) {
+    if (image_ && image_->devicePixelRatio() == 1.0) {
         image_->setPixelColor(x, y, c);
         return;
     }
-    ImagePainter p(*image_);
-    p.fillRect(QRect(x, y, 1, 1), c);
+    paint([&](QPainter& p) { p.fillRect(QRect(x, y, 1, 1), c); });
 }
 
 } // namespace pulmora

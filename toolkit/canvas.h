@@ -1,14 +1,17 @@
 #pragma once
 // A drawing surface with a pen position, the way the plots and pictures are specified: move to,
 // line to, a pen with colour, width and style (solid or invisible), a brush, a font, text
-// measurement, lines, arcs, ellipses and stretched drawing, all onto a QImage, at the image's
-// device pixel ratio.
+// measurement, lines, arcs, ellipses and stretched drawing, onto a QImage at the image's device
+// pixel ratio, or through an open painter onto any device (an SVG picture, a printed page).
 
 #include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QString>
+
+class QPainter;
 
 namespace pulmora {
 
@@ -26,8 +29,15 @@ class Canvas {
 public:
     // Draws into `image`, which must outlive the canvas.
     explicit Canvas(QImage& image);
+    // Draws through `painter`, which the caller keeps open for the canvas's life, over `size`
+    // logical pixels from the painter's origin: the drawing becomes the device's own shapes and
+    // text, at its resolution. The painter's state is restored when the canvas ends.
+    Canvas(QPainter& painter, QSize size);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
 
-    QImage& image() { return *image_; }
+    QImage& image() { return *image_; } // only for a canvas on an image
     // In the image's own pixels, which are device pixels over its device pixel ratio: on an
     // image with ratio 2 everything is drawn at twice the resolution, at the same size.
     int width() const;
@@ -72,11 +82,17 @@ public:
     int textHeight(const QString& text) const;
     // Copies `source` scaled into the rectangle (right/bottom exclusive) in one operation.
     void stretchDraw(int left, int top, int right, int bottom, const QImage& source);
-    QColor pixel(int x, int y) const; // the top-left device pixel of the pixel
+    QColor pixel(int x,
+                 int y) const; // the top-left device pixel of the pixel; invalid through a painter
     void setPixel(int x, int y, const QColor& c);
 
 private:
-    QImage* image_;
+    template <class Draw> void paint(Draw&& draw);
+    const QPaintDevice* device() const;
+
+    QImage* image_ = nullptr;
+    QPainter* painter_ = nullptr;
+    QSize size_; // through a painter
     QPoint pen_{0, 0};
     QColor penColor_ = Qt::black;
     int penWidth_ = 1;
