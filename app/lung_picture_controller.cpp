@@ -113,6 +113,10 @@ void LungPictureController::connectControls() {
                          &QAction::triggered, context, [this, code] { SetDisplayVariable(code); });
 }
 
+void LungPictureController::fitBufferToPicture() {
+    SizePictureBuffer(state_->pictures, c_.Image1->size(), c_.Image1->devicePixelRatioF());
+}
+
 void LungPictureController::startUp() {
     ProgramState& s = program_;
     LungPictureState& st = *state_;

@@ -311,6 +311,7 @@ QString readStoredPicture(const QString& path, QByteArray& bytes) {
 QString LoadPictureResources(const QString& folder, QSize bufferSize, PictureResources& pictures,
                              qreal pixelRatio) {
     for (QImage& slot : pictures.PictureTable) slot = QImage();
+    pictures.BackgroundPicture = QImage();
     // The stored pictures are restored in memory: the data folder may be read-only (an
     // installed program) and shared by users starting at the same moment, so no scratch file
     // is written there. A scratch copy an older version left behind is removed if it can be.
@@ -328,22 +329,30 @@ QString LoadPictureResources(const QString& folder, QSize bufferSize, PictureRes
     }
 
     const QString background = folder + "datfiles1/tlo.dat";
-    pictures.BackgroundPicture = QImage(background, "JPG");
-    if (pictures.BackgroundPicture.isNull())
+    pictures.BackgroundSource = QImage(background, "JPG");
+    if (pictures.BackgroundSource.isNull())
         return QString("The picture \"%1\" is missing or not a valid JPEG picture.")
             .arg(background);
-    pictures.PictureBuffer =
-        QImage(bufferSize.expandedTo(QSize(1, 1)) * pixelRatio, QImage::Format_RGB32);
+    pictures.PictureBuffer = QImage();
+    SizePictureBuffer(pictures, bufferSize, pixelRatio);
+    return {};
+}
+
+void SizePictureBuffer(PictureResources& pictures, QSize bufferSize, qreal pixelRatio) {
+    const QSize device = bufferSize.expandedTo(QSize(1, 1)) * pixelRatio;
+    if (pictures.PictureBuffer.size() == device &&
+        pictures.PictureBuffer.devicePixelRatio() == pixelRatio)
+        return;
+    pictures.PictureBuffer = QImage(device, QImage::Format_RGB32);
     pictures.PictureBuffer.setDevicePixelRatio(pixelRatio);
     pictures.PictureBuffer.fill(Qt::white);
+    if (pictures.BackgroundSource.isNull()) return;
     // The airway drawing stretches the background into the buffer for every frame of a run;
     // scaled once to the buffer's size, that stretch is a plain copy.
     pictures.BackgroundPicture =
-        pictures.BackgroundPicture
-            .scaled(pictures.PictureBuffer.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        pictures.BackgroundSource.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
             .convertToFormat(QImage::Format_RGB32);
     pictures.BackgroundPicture.setDevicePixelRatio(pixelRatio);
-    return {};
 }
 
 } // namespace pulmora

@@ -116,6 +116,7 @@ struct PictureResources {
     std::array<QImage, 12> PictureTable; // slots 1 ... 11 ([0] unused); 6 ... 11 stay empty
     QImage BackgroundPicture;            // behind the airway drawing
     QImage PictureBuffer;                // the airway drawing is composed here
+    QImage BackgroundSource;             // "tlo.dat" as decoded, scaled anew for each buffer
 };
 constexpr int kPictureSlots = 11;
 constexpr int kRegionPictures = 5; // slots 1 ... 5 come from "datfiles1/F001.dat" ... "F005.dat"
@@ -129,5 +130,11 @@ constexpr int kRegionPictures = 5; // slots 1 ... 5 come from "datfiles1/F001.da
 // decoded before it stay.
 QString LoadPictureResources(const QString& programFolder, QSize bufferSize,
                              PictureResources& pictures, qreal pixelRatio = 1.0);
+
+// Makes the buffer `bufferSize` big at `pixelRatio` and scales the background to it from its
+// decoded picture: after the picture area is resized or moved to another screen, the airway
+// drawing is composed at the area's size and stays as sharp as at start-up. Does nothing when
+// the buffer has that size and ratio already.
+void SizePictureBuffer(PictureResources& pictures, QSize bufferSize, qreal pixelRatio);
 
 } // namespace pulmora

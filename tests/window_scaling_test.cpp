@@ -10,14 +10,19 @@
 #include <QScrollBar>
 #include <QTextEdit>
 
+#include "app/image_box.h"
 #include "app/layout_report.h"
+#include "app/lung_picture_controller.h"
 #include "app/main_window_layout.h"
+#include "graphics/airway_picture.h"
+#include "line_thickness.h"
 #include "main_window_fixture.h"
 #include "test_names.h"
 #include "toolkit/string_grid.h"
 
 using namespace pulmora;
 using pulmora::testing_support::MainWindowFixture;
+using pulmora::testing_support::medianLineThickness;
 
 namespace {
 
@@ -181,6 +186,31 @@ TEST(WindowResize, SmallerScrollsKeepsTheContentsAndComesBackToTheSameLayout) {
     QApplication::processEvents();
     EXPECT_EQ(CheckMainWindowLayout(w, w.controls(), true).geometry, maximized);
     EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+}
+
+// The airway drawing is composed in a buffer of the picture area's size: when the area grows
+// (a larger window, another screen) the buffer and its background grow with it, so a run's
+// airway tree is drawn at the new size rather than stretched from the old one.
+TEST(WindowResize, AirwayDrawingBufferFollowsThePictureArea) {
+    MainWindowFixture f;
+    TForm1& w = f.start();
+    QApplication::processEvents();
+    auto* picture = w.designControl<ImageBox>("Image1");
+    const QSize before = picture->size();
+    w.SetScreen({1920, 1080});
+    w.resize(1920, 1040);
+    QApplication::processEvents();
+    ASSERT_NE(picture->size(), before) << "the picture area grew";
+    const PictureResources& p = w.lungPicture().pictures;
+    EXPECT_EQ(p.PictureBuffer.deviceIndependentSize().toSize(), picture->size());
+    EXPECT_EQ(p.BackgroundPicture.size(), p.PictureBuffer.size());
+
+    // A run's last frame fills the picture with the airway tree drawn at the area's size: its
+    // lines are the pen's 2 pixels, not widened by a stretch.
+    w.Button2Click();
+    const QImage shown = picture->picture().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.size(), picture->size());
+    EXPECT_EQ(medianLineThickness(shown, Qt::black), 2);
 }
 
 } // namespace
