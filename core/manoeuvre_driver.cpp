@@ -153,11 +153,9 @@ LobeRange lobesOf(int lungPart) {
     }
 }
 
-double limitedAirflow(const ModelState& m, int lungPart) {
-    const LobeRange r = lobesOf(lungPart);
-    bool limited = false;
-    for (int i = r.first; i <= r.last; ++i) limited = limited || m.Lim[i] != 0;
-    if (!limited) return 0;
+// The airflow where the lung part's air passes: the mouth for both lungs, a main bronchus for
+// one lung, the lobar bronchus for a lobe.
+double airflowAtSite(const ModelState& m, int lungPart) {
     switch (lungPart) {
     case kBothLungs:
         return m.Q0;
@@ -168,6 +166,13 @@ double limitedAirflow(const ModelState& m, int lungPart) {
     default:
         return m.F[lungPart - 1];
     }
+}
+
+double limitedAirflow(const ModelState& m, int lungPart) {
+    const LobeRange r = lobesOf(lungPart);
+    bool limited = false;
+    for (int i = r.first; i <= r.last; ++i) limited = limited || m.Lim[i] != 0;
+    return limited ? airflowAtSite(m, lungPart) : 0;
 }
 
 double intermediateResistance(const ModelState& m, int lungPart) {
@@ -243,16 +248,7 @@ double displayValue(const ModelState& m, int displayVariable, int lungPart) {
         return lungPart >= kLeftUpperLobe ? -m.PplLobe[lungPart - kLeftUpperLobe] : -m.Ppl;
     default:
         assert(displayVariable == kDisplayTotalAirflow && "DisplayVariable codes are 1 ... 6");
-        switch (lungPart) {
-        case kBothLungs:
-            return m.Q0;
-        case kLeftLung:
-            return m.QL;
-        case kRightLung:
-            return m.QR;
-        default:
-            return m.F[lungPart - 1];
-        }
+        return airflowAtSite(m, lungPart);
     }
 }
 
