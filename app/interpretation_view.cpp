@@ -20,8 +20,11 @@
 #include <cmath>
 
 #include "app/interpretation_view.h"
+#include "app/main_window_layout.h"
 #include "app/report.h"
+#include "app/window_style.h"
 #include "core/simulation_record.h"
+#include "params/design_tables.h"
 #include "results/patient_record.h"
 #include "toolkit/message_box.h"
 #include "toolkit/save_file.h"
@@ -33,6 +36,10 @@ namespace {
 
 // The chart's scale: a severe impairment reaches about -6, a high value about +3.
 constexpr double kChartMinZ = -6, kChartMaxZ = 3;
+
+// The window and the chart's smallest size on a 1280-pixel screen; they grow with the scale.
+constexpr int kWindowWidth = 560, kWindowHeight = 640;
+constexpr int kChartWidth = 360, kChartHeight = 180;
 
 // A number as the user typed it: the locale's comma accepted as well as the point.
 QString plainNumber(const QString& text) {
@@ -168,7 +175,6 @@ void drawZScoreChart(QPainter& p, const QRectF& area, const Interpretation& in) 
 
 ZScoreChart::ZScoreChart(QWidget* parent) : QWidget(parent) {
     setObjectName("ZScoreChart");
-    setMinimumSize(360, 180);
 }
 
 void ZScoreChart::setInterpretation(const Interpretation& interpretation) {
@@ -200,9 +206,6 @@ InterpretationWindow::InterpretationWindow(QWidget* parent) : QWidget(parent, Qt
     pattern_ = new QLabel(this);
     pattern_->setObjectName("InterpretationPattern");
     pattern_->setWordWrap(true);
-    QFont bold = pattern_->font();
-    bold.setBold(true);
-    pattern_->setFont(bold);
     quality_ = new QLabel(this);
     quality_->setObjectName("InterpretationQuality");
     quality_->setWordWrap(true);
@@ -214,7 +217,19 @@ InterpretationWindow::InterpretationWindow(QWidget* parent) : QWidget(parent, Qt
     layout->addWidget(pattern_);
     layout->addWidget(quality_);
     layout->addStretch();
-    resize(560, 640);
+    ScaleTo(kDesignScreenWidth);
+}
+
+void InterpretationWindow::ScaleTo(int screenWidth) {
+    if (screenWidth == scaledFor_) return;
+    scaledFor_ = screenWidth;
+    auto scaled = [screenWidth](int v) { return scaleByScreen(v, screenWidth); };
+    setFont(style::windowFont(scaled(design::kWindowFontPixels)));
+    QFont bold = font();
+    bold.setBold(true);
+    pattern_->setFont(bold);
+    chart_->setMinimumSize(scaled(kChartWidth), scaled(kChartHeight));
+    resize(scaled(kWindowWidth), scaled(kWindowHeight));
 }
 
 void InterpretationWindow::refresh(const RunHistory& history) {
@@ -292,13 +307,16 @@ void InterpretationCommands::PatientDialogCommand() {
 
 void InterpretationCommands::ShowInterpretation() {
     if (!window_) window_ = new InterpretationWindow(&main_);
+    window_->ScaleTo(state_.layoutScaleWidth);
     window_->refresh(*state_.session.history);
     window_->show();
     window_->raise();
 }
 
 void InterpretationCommands::refresh() {
-    if (window_ && window_->isVisible()) window_->refresh(*state_.session.history);
+    if (!window_ || !window_->isVisible()) return;
+    window_->ScaleTo(state_.layoutScaleWidth);
+    window_->refresh(*state_.session.history);
 }
 
 void InterpretationCommands::ExportReportPdf() {

@@ -70,6 +70,9 @@ class InterpretationWindow : public QWidget {
 public:
     explicit InterpretationWindow(QWidget* parent);
     void refresh(const RunHistory& history); // the selected run (else the reference) now
+    // Text, chart and window follow the main window's scale `screenWidth`, as the help window
+    // does; a size the user gave the window is kept until the scale itself changes.
+    void ScaleTo(int screenWidth);
 
 private:
     QLabel* patient_;
@@ -77,6 +80,7 @@ private:
     ZScoreChart* chart_;
     QLabel* pattern_;
     QLabel* quality_;
+    int scaledFor_ = 0;
 };
 
 // The items of the menus "Patient" and "File" that read the runs: the patient dialog, the

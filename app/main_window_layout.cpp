@@ -8,7 +8,6 @@ namespace pulmora {
 
 namespace {
 
-constexpr int kDesignScreenWidth = 1280;
 constexpr int kWindowFontPixels = 11;
 constexpr int kLargeTableFontPixels = 13; // 10 points at 96 dpi
 constexpr int kGridRows = 5;

@@ -73,6 +73,8 @@ struct MainWindowLayout {
 constexpr int kDesignClientWidth = 1000;
 constexpr int kDesignClientHeight = 700;
 constexpr int kSmallestScaleWidth = 1024;
+// The screen width at which design values are taken as they stand (scale 1).
+constexpr int kDesignScreenWidth = 1280;
 
 // M for a screen `screenWidth` wide whose maximized window has a client area of
 // maxClientWidth x maxClientHeight.

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "app/interpretation_view.h"
@@ -144,6 +147,37 @@ TEST(InterpretationWindow, ShowsTheStandardReferenceForTheDefaultPatient) {
     EXPECT_TRUE(table(w)->verticalHeaderItem(3)->text().contains("VC"));
     EXPECT_TRUE(labelText(w, "InterpretationPattern").startsWith("Normal"));
     EXPECT_TRUE(labelText(w, "InterpretationQuality").contains("No run yet"));
+}
+
+// On a large screen the window's text, its chart and the window itself grow with the main
+// window's scale, and every value still fits its cell.
+TEST(InterpretationWindow, GrowsWithTheMainWindowsScale) {
+    auto shown = [](MainWindowFixture& f, ScreenSize screen) {
+        f.window = std::make_unique<TForm1>(f.folder.path(), screen, f.recordingInteraction());
+        f.window->show();
+        QApplication::processEvents();
+        f.window->menuItem("Interpretation1")->trigger();
+        QApplication::processEvents();
+        return table(*f.window);
+    };
+    MainWindowFixture small, large;
+    QTableWidget* designed = shown(small, {1280, 1024});
+    QTableWidget* grown = shown(large, {2560, 1440});
+    ASSERT_TRUE(designed && grown);
+    EXPECT_GT(grown->font().pixelSize(), designed->font().pixelSize() * 3 / 2);
+    EXPECT_GT(grown->window()->width(), designed->window()->width() * 3 / 2);
+    const auto* chart = large.window->findChild<QWidget*>("ZScoreChart");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_GT(chart->height(), small.window->findChild<QWidget*>("ZScoreChart")->height());
+    const QFontMetrics metrics(grown->font());
+    for (int row = 0; row < grown->rowCount(); ++row) {
+        for (int column = 0; column < grown->columnCount(); ++column) {
+            const QTableWidgetItem* item = grown->item(row, column);
+            if (!item) continue;
+            EXPECT_LE(metrics.horizontalAdvance(item->text()), grown->columnWidth(column))
+                << row << "," << column << " " << item->text().toStdString();
+        }
+    }
 }
 
 TEST(InterpretationWindow, FollowsRunsSelectionAndPatient) {
