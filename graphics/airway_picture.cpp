@@ -285,7 +285,7 @@ bool ReverseFileHead(const QString& source, const QString& target) {
 
 namespace {
 
-// A stored picture is a few tens of kilobytes; a file far larger is not one of ours.
+// A stored picture is a few hundred kilobytes; a file far larger is not one of ours.
 constexpr qint64 kMaxPictureBytes = 16 * 1024 * 1024;
 
 // Reads a stored picture whole, refusing what is not a regular file (a FIFO would block the

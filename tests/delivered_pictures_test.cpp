@@ -29,6 +29,18 @@ QImage regionPicture(int slot) {
     return QImage::fromData(bytes, "JPG");
 }
 
+// The pictures are stretched over the picture area (38 % of the window's width) at the screen's
+// device pixel ratio. On a 1280 x 1024 screen the area is 486 pixels wide, 972 device pixels at
+// two device pixels per pixel; it stays within 1200 device pixels up to a window about 1580
+// pixels wide, so there no picture is shown enlarged, which would blur it.
+TEST(DeliveredPictures, AreWideEnoughForTwoDevicePixelsPerPixel) {
+    std::vector<QImage> pictures;
+    for (int slot = 1; slot <= 5; ++slot) pictures.push_back(regionPicture(slot));
+    pictures.push_back(QImage::fromData(readDelivered("tlo.dat"), "JPG")); // the background
+    for (std::size_t k = 0; k < pictures.size(); ++k)
+        EXPECT_GE(pictures[k].width(), 1200) << (k < 5 ? "F00" + std::to_string(k + 1) : "tlo");
+}
+
 struct Spot {
     int x, y, group;
 };

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -373,10 +374,13 @@ TEST(HotSpots, MouseOverThePictureActsWhenNothingBlocksIt) {
 
 // ---- the delivered table and pictures ----
 
-// Whether the picture shows its highlight (orange) at or right beside a point.
+// Whether the picture shows its highlight (orange) at or right beside a point: within a third
+// of a percent of its width, 4 pixels of the delivered 1200 x 1350 pictures (drawn that large
+// for screens of two device pixels per pixel; 2 pixels when they were 600 x 675).
 bool highlightedNear(const QImage& image, int x, int y) {
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) {
+    const int reach = std::max(1, image.width() / 300);
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
             if (!image.valid(x + dx, y + dy)) continue;
             const QColor c = image.pixelColor(x + dx, y + dy);
             if (c.red() > 200 && c.green() > 110 && c.green() < 200 && c.blue() < 110) return true;

@@ -27,10 +27,14 @@
 
 namespace {
 
-// The pictures are drawn at this size and stretched onto the picture area by the program; the
-// shape is that of the area on a common screen.
-constexpr int kWidth = 600;
-constexpr int kHeight = 675;
+// The pictures are stretched onto the picture area by the program; their shape is that of the
+// area on a common screen. They are drawn at twice the size the drawing was laid out for, so that
+// a screen of two device pixels per pixel shows them without enlarging them.
+constexpr int kLayoutWidth = 600;
+constexpr int kLayoutHeight = 675;
+constexpr int kScale = 2;
+constexpr int kWidth = kLayoutWidth * kScale;
+constexpr int kHeight = kLayoutHeight * kScale;
 
 enum Region { kGeneral = 1, kMain = 2, kMiddle = 3, kPeripheral = 4, kLungs = 5 };
 
@@ -43,6 +47,10 @@ QPointF px(QPointF p) {
 }
 double pxW(double w) {
     return w * kWidth / 100.0;
+}
+// A length given in pixels of the layout size (a thin pen, a font): the same share of the picture.
+double dots(double layoutPixels) {
+    return layoutPixels * kScale;
 }
 
 // One airway segment of the schematic, in percent.
@@ -237,7 +245,7 @@ void drawBody(QPainter& p) {
     body.lineTo(px(2, 30));
     body.cubicTo(px(3, 16), px(12, 11), px(30, 9));
     body.cubicTo(px(38, 8), px(40, 6), px(40, 0));
-    p.setPen(QPen(QColor(0xd9, 0xc2, 0xb0), 2));
+    p.setPen(QPen(QColor(0xd9, 0xc2, 0xb0), dots(2)));
     p.setBrush(QColor(0xf7, 0xeb, 0xe2));
     p.drawPath(body);
     // The diaphragm under the lungs.
@@ -256,7 +264,7 @@ void drawHeart(QPainter& p, Region highlight) {
     QRadialGradient shade(px(53, 68), pxW(14));
     shade.setColorAt(0, faded ? QColor(0xe9, 0xc9, 0xcd) : QColor(0xd8, 0x7b, 0x86));
     shade.setColorAt(1, faded ? QColor(0xdd, 0xb5, 0xba) : QColor(0xb5, 0x55, 0x63));
-    p.setPen(QPen(faded ? QColor(0xc7, 0x9c, 0xa2) : QColor(0x8c, 0x3a, 0x48), 1.5));
+    p.setPen(QPen(faded ? QColor(0xc7, 0x9c, 0xa2) : QColor(0x8c, 0x3a, 0x48), dots(1.5)));
     p.setBrush(shade);
     p.drawPath(heart);
 }
@@ -290,7 +298,7 @@ void drawTubes(QPainter& p, const std::vector<Segment>& segments, Region highlig
     for (const Segment& s : segments) {
         const Palette c = airwayPalette(s.region, highlight);
         const double w = pxW((s.width0 + s.width1) / 2);
-        const double edge = s.depth >= 3 ? 0.8 : 1.6;
+        const double edge = dots(s.depth >= 3 ? 0.8 : 1.6);
         QPen pen(outline ? c.outline : c.fill, outline ? w + 2 * edge : w, Qt::SolidLine,
                  Qt::RoundCap, Qt::RoundJoin);
         p.setPen(pen);
@@ -300,7 +308,7 @@ void drawTubes(QPainter& p, const std::vector<Segment>& segments, Region highlig
 
 void drawTrachealRings(QPainter& p, Region highlight) {
     const Palette c = airwayPalette(kMain, highlight);
-    p.setPen(QPen(c.outline, 1.2));
+    p.setPen(QPen(c.outline, dots(1.2)));
     p.setBrush(Qt::NoBrush);
     for (double y = 8; y < 35; y += 2.6) {
         const QRectF ring(px(46.9, y - 0.5), px(53.1, y + 0.9));
@@ -311,14 +319,14 @@ void drawTrachealRings(QPainter& p, Region highlight) {
 void drawLarynx(QPainter& p, Region highlight) {
     const Palette c = airwayPalette(kMain, highlight == kGeneral ? kGeneral : kMiddle);
     QPainterPath larynx = pathOf({{46, 0}, {54, 0}, {55, 3}, {53.5, 6}, {46.5, 6}, {45, 3}}, true);
-    p.setPen(QPen(c.outline, 1.5));
+    p.setPen(QPen(c.outline, dots(1.5)));
     p.setBrush(c.fill.darker(103));
     p.drawPath(larynx);
 }
 
 void drawSideLetters(QPainter& p) {
     QFont f("DejaVu Sans");
-    f.setPixelSize(kHeight / 28);
+    f.setPixelSize(kLayoutHeight / 28 * kScale);
     f.setBold(true);
     p.setFont(f);
     p.setPen(QColor(0x7a, 0x86, 0x94));
@@ -376,7 +384,7 @@ QImage drawBackground(const Scene& scene) {
     }
     drawSideLetters(p);
     QFont f("DejaVu Sans");
-    f.setPixelSize(kHeight / 40);
+    f.setPixelSize(kLayoutHeight / 40 * kScale);
     p.setFont(f);
     p.setPen(QColor(0x8a, 0x94, 0xa0));
     p.drawText(QRectF(px(2, 93), px(98, 99)), Qt::AlignCenter,
@@ -406,13 +414,25 @@ double distanceToSegment(QPointF p, const Segment& s) {
     return std::hypot(d.x(), d.y());
 }
 
-// Whether a pixel of a region picture shows the highlight (the orange of the highlighted
-// airways and lungs, lighter or darker).
+// Whether a region picture shows the highlight (the orange of the highlighted airways and
+// lungs, lighter or darker) at a point. The colour is the mean of the pixels that make up the
+// point's pixel at the layout size, so the table does not depend on the size the pictures are
+// drawn at.
 bool highlighted(const QImage& picture, QPointF percent) {
-    const QPoint p = px(percent).toPoint();
-    if (!picture.valid(p)) return false;
-    const QColor c = picture.pixelColor(p);
-    return c.red() > 200 && c.green() > 110 && c.green() < 200 && c.blue() < 110;
+    const QPoint layoutPixel =
+        QPointF(percent.x() * kLayoutWidth / 100.0, percent.y() * kLayoutHeight / 100.0).toPoint();
+    const QRect block(layoutPixel * kScale, QSize(kScale, kScale));
+    if (!picture.rect().contains(block)) return false;
+    int red = 0, green = 0, blue = 0;
+    for (int y = block.top(); y <= block.bottom(); ++y)
+        for (int x = block.left(); x <= block.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            red += c.red();
+            green += c.green();
+            blue += c.blue();
+        }
+    const int n = kScale * kScale;
+    return red > 200 * n && green > 110 * n && green < 200 * n && blue < 110 * n;
 }
 
 // Points along each airway, the branches of the peripheral tree, and lung tissue away from the
