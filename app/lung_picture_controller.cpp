@@ -113,8 +113,8 @@ void LungPictureController::connectControls() {
                          &QAction::triggered, context, [this, code] { SetDisplayVariable(code); });
 }
 
-void LungPictureController::fitBufferToPicture() {
-    SizePictureBuffer(state_->pictures, c_.Image1->size(), c_.Image1->devicePixelRatioF());
+void LungPictureController::fitPicturesToArea() {
+    FitPicturesToArea(state_->pictures, c_.Image1->size(), c_.Image1->devicePixelRatioF());
 }
 
 void LungPictureController::startUp() {
@@ -193,7 +193,7 @@ void LungPictureController::ShowPicture(int request, int x, int y) {
         }
     }
     Canvas canvas(c_.Image1->picture());
-    canvas.stretchDraw(0, 0, canvas.width(), canvas.height(), st.pictures.PictureTable[request]);
+    canvas.stretchDraw(0, 0, canvas.width(), canvas.height(), st.pictures.ShownPictures[request]);
     c_.Image1->update();
     st.ShownPicture = request;
 }

@@ -36,9 +36,9 @@ public:
     void connectControls();
     // The hot-spot table, the pictures, the background, the drawing buffer, the live display.
     void startUp();
-    // The airway drawing's buffer at the picture area's size and the screen's pixel ratio,
-    // after the window was laid out again.
-    void fitBufferToPicture();
+    // The airway drawing's buffer and the shown pictures at the picture area's size and the
+    // screen's pixel ratio, after the window was laid out again.
+    void fitPicturesToArea();
 
     // Shows PictureTable slot `request` (1 ... 11) in Image1 with, for the region pictures
     // 2 ... 5, its caption just above and right of (x, y) in picture coordinates. -1 does

@@ -312,6 +312,7 @@ QString LoadPictureResources(const QString& folder, QSize bufferSize, PictureRes
                              qreal pixelRatio) {
     for (QImage& slot : pictures.PictureTable) slot = QImage();
     pictures.BackgroundPicture = QImage();
+    for (QImage& shown : pictures.ShownPictures) shown = QImage();
     // The stored pictures are restored in memory: the data folder may be read-only (an
     // installed program) and shared by users starting at the same moment, so no scratch file
     // is written there. A scratch copy an older version left behind is removed if it can be.
@@ -334,25 +335,30 @@ QString LoadPictureResources(const QString& folder, QSize bufferSize, PictureRes
         return QString("The picture \"%1\" is missing or not a valid JPEG picture.")
             .arg(background);
     pictures.PictureBuffer = QImage();
-    SizePictureBuffer(pictures, bufferSize, pixelRatio);
+    FitPicturesToArea(pictures, bufferSize, pixelRatio);
     return {};
 }
 
-void SizePictureBuffer(PictureResources& pictures, QSize bufferSize, qreal pixelRatio) {
-    const QSize device = bufferSize.expandedTo(QSize(1, 1)) * pixelRatio;
+void FitPicturesToArea(PictureResources& pictures, QSize areaSize, qreal pixelRatio) {
+    const QSize device = areaSize.expandedTo(QSize(1, 1)) * pixelRatio;
     if (pictures.PictureBuffer.size() == device &&
         pictures.PictureBuffer.devicePixelRatio() == pixelRatio)
         return;
     pictures.PictureBuffer = QImage(device, QImage::Format_RGB32);
     pictures.PictureBuffer.setDevicePixelRatio(pixelRatio);
     pictures.PictureBuffer.fill(Qt::white);
-    if (pictures.BackgroundSource.isNull()) return;
-    // The airway drawing stretches the background into the buffer for every frame of a run;
-    // scaled once to the buffer's size, that stretch is a plain copy.
-    pictures.BackgroundPicture =
-        pictures.BackgroundSource.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_RGB32);
-    pictures.BackgroundPicture.setDevicePixelRatio(pixelRatio);
+    // Scaled once to the area, each later stretch onto it is a plain copy (the airway drawing
+    // stretches the background into the buffer for every frame of a run).
+    auto fitted = [&](const QImage& source) {
+        if (source.isNull()) return QImage();
+        QImage image = source.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_RGB32);
+        image.setDevicePixelRatio(pixelRatio);
+        return image;
+    };
+    pictures.BackgroundPicture = fitted(pictures.BackgroundSource);
+    for (std::size_t k = 0; k < pictures.PictureTable.size(); ++k)
+        pictures.ShownPictures[k] = fitted(pictures.PictureTable[k]);
 }
 
 } // namespace pulmora

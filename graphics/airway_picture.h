@@ -117,6 +117,10 @@ struct PictureResources {
     QImage BackgroundPicture;            // behind the airway drawing
     QImage PictureBuffer;                // the airway drawing is composed here
     QImage BackgroundSource;             // "tlo.dat" as decoded, scaled anew for each buffer
+    // The region pictures smoothed once to the picture area's device pixels: drawn at 1200
+    // pixels wide they are far finer than most areas, and a plain stretch would drop pixels of
+    // their thin lines.
+    std::array<QImage, 12> ShownPictures;
 };
 constexpr int kPictureSlots = 11;
 constexpr int kRegionPictures = 5; // slots 1 ... 5 come from "datfiles1/F001.dat" ... "F005.dat"
@@ -131,10 +135,10 @@ constexpr int kRegionPictures = 5; // slots 1 ... 5 come from "datfiles1/F001.da
 QString LoadPictureResources(const QString& programFolder, QSize bufferSize,
                              PictureResources& pictures, qreal pixelRatio = 1.0);
 
-// Makes the buffer `bufferSize` big at `pixelRatio` and scales the background to it from its
-// decoded picture: after the picture area is resized or moved to another screen, the airway
-// drawing is composed at the area's size and stays as sharp as at start-up. Does nothing when
-// the buffer has that size and ratio already.
-void SizePictureBuffer(PictureResources& pictures, QSize bufferSize, qreal pixelRatio);
+// Makes the buffer `areaSize` big at `pixelRatio`, and scales the background and the region
+// pictures to it from their decoded pictures: after the picture area is resized or moved to
+// another screen, the airway drawing is composed and the pictures are shown at the area's size,
+// as sharp as at start-up. Does nothing when the buffer has that size and ratio already.
+void FitPicturesToArea(PictureResources& pictures, QSize areaSize, qreal pixelRatio);
 
 } // namespace pulmora

@@ -188,10 +188,11 @@ TEST(WindowResize, SmallerScrollsKeepsTheContentsAndComesBackToTheSameLayout) {
     EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
 }
 
-// The airway drawing is composed in a buffer of the picture area's size: when the area grows
-// (a larger window, another screen) the buffer and its background grow with it, so a run's
-// airway tree is drawn at the new size rather than stretched from the old one.
-TEST(WindowResize, AirwayDrawingBufferFollowsThePictureArea) {
+// The airway drawing is composed in a buffer of the picture area's size, and the region
+// pictures are shown from copies smoothed to it: when the area grows (a larger window, another
+// screen) they grow with it, so a run's airway tree is drawn at the new size rather than
+// stretched from the old one.
+TEST(WindowResize, AirwayDrawingAndPicturesFollowThePictureArea) {
     MainWindowFixture f;
     TForm1& w = f.start();
     QApplication::processEvents();
@@ -204,6 +205,8 @@ TEST(WindowResize, AirwayDrawingBufferFollowsThePictureArea) {
     const PictureResources& p = w.lungPicture().pictures;
     EXPECT_EQ(p.PictureBuffer.deviceIndependentSize().toSize(), picture->size());
     EXPECT_EQ(p.BackgroundPicture.size(), p.PictureBuffer.size());
+    for (int k = 1; k <= kRegionPictures; ++k)
+        EXPECT_EQ(p.ShownPictures[k].size(), p.PictureBuffer.size()) << k;
 
     // A run's last frame fills the picture with the airway tree drawn at the area's size: its
     // lines are the pen's 2 pixels, not widened by a stretch.
