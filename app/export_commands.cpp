@@ -20,6 +20,7 @@
 
 #include "app/export_commands.h"
 #include "app/image_box.h"
+#include "app/main_window_layout.h"
 #include "core/simulation_record.h"
 #include "graphics/flow_volume_plot.h"
 #include "graphics/volume_time_plot.h"
@@ -207,6 +208,7 @@ void ExportCommands::DrawPlots(QPainter& p, QSize size) const {
         p.translate(topLeft);
         p.setClipRect(QRect(QPoint(0, 0), plotSize));
         Canvas canvas(p, plotSize);
+        canvas.setTextScale(textScale(state_.layoutScaleWidth));
         if (plot == c_.Image2) {
             DrawFlowVolumePlot(canvas, history, state_.session.parameters.displayVariable, {},
                                state_.session.parameters.selectedLungPart);

@@ -113,8 +113,9 @@ void LungPictureController::connectControls() {
                          &QAction::triggered, context, [this, code] { SetDisplayVariable(code); });
 }
 
-void LungPictureController::fitPicturesToArea() {
+void LungPictureController::followLayout() {
     FitPicturesToArea(state_->pictures, c_.Image1->size(), c_.Image1->devicePixelRatioF());
+    if (liveDisplay_) liveDisplay_->setTextScale(textScale(program_.layoutScaleWidth));
 }
 
 void LungPictureController::startUp() {
@@ -143,6 +144,7 @@ void LungPictureController::startUp() {
     targets.lungWidget = c_.Image1;
     targets.pictures = &st.pictures;
     liveDisplay_ = std::make_unique<LiveDisplay>(targets);
+    liveDisplay_->setTextScale(textScale(s.layoutScaleWidth));
     liveDisplay_->onLiveStep = [this](double seconds) {
         if (shot_.atSeconds < 0 || seconds < shot_.atSeconds) return;
         shot_.image = window_.grab().toImage();
@@ -248,6 +250,7 @@ void LungPictureController::Button8Click() {
             return animationStep(slot, i, Vmax, Vmin);
         };
         Canvas canvas(c_.Image2->picture());
+        canvas.setTextScale(textScale(program_.layoutScaleWidth));
         pulmora::DrawFlowVolumePlot(canvas, *program_.session.history,
                                     program_.session.parameters.displayVariable, hook,
                                     program_.session.parameters.selectedLungPart);

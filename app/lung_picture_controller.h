@@ -36,9 +36,10 @@ public:
     void connectControls();
     // The hot-spot table, the pictures, the background, the drawing buffer, the live display.
     void startUp();
-    // The airway drawing's buffer and the shown pictures at the picture area's size and the
-    // screen's pixel ratio, after the window was laid out again.
-    void fitPicturesToArea();
+    // After the window was laid out again: the airway drawing's buffer and the shown pictures
+    // at the picture area's size and the screen's pixel ratio, the live plot's text at the
+    // window's scale.
+    void followLayout();
 
     // Shows PictureTable slot `request` (1 ... 11) in Image1 with, for the region pictures
     // 2 ... 5, its caption just above and right of (x, y) in picture coordinates. -1 does

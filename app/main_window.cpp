@@ -142,7 +142,7 @@ void TForm1::LayOut() {
     layout_ = applyMainWindowLayout(controls_, {screen_, M, client});
     // Every frame of the airway drawing is composed whole, so its buffer can follow the picture
     // area at once, even between two frames of a run.
-    picture_->fitPicturesToArea();
+    picture_->followLayout();
     // The drawings are made at their control's size: draw them afresh, unless a run or the
     // animation is drawing into them right now (they are shown stretched until the next one).
     const bool drawing = s.RunInProgress || picture_->state().animation.AnimationBusy;

@@ -86,6 +86,10 @@ LayoutSize LayoutClientArea(int scaleWidth, int width, int height);
 
 // Scales a design value by the screen width: muldiv(value, M, 1280).
 int scaleByScreen(int value, int screenWidth);
+// The window's scale factor M / 1280, by which the plots' text grows.
+inline double textScale(int screenWidth) {
+    return static_cast<double>(screenWidth) / kDesignScreenWidth;
+}
 
 MainWindowLayout LayoutMainWindow(const LayoutInput& in);
 

@@ -1,4 +1,5 @@
 #include "app/result_views.h"
+#include "app/main_window_layout.h"
 
 #include <QFile>
 #include <QMenu>
@@ -110,6 +111,7 @@ void ResultViews::ClearComment() {
 
 void ResultViews::DrawFlowVolumePlot() {
     Canvas canvas(c_.Image2->picture());
+    canvas.setTextScale(textScale(state_.layoutScaleWidth));
     pulmora::DrawFlowVolumePlot(canvas, *state_.session.history,
                                 state_.session.parameters.displayVariable, {},
                                 state_.session.parameters.selectedLungPart);
@@ -118,6 +120,7 @@ void ResultViews::DrawFlowVolumePlot() {
 
 void ResultViews::DrawVolumeTimeFrame() {
     Canvas canvas(c_.Image3->picture());
+    canvas.setTextScale(textScale(state_.layoutScaleWidth));
     state_.volumeTime.VolumeTimeCounter = 1;
     DrawVolumeTimePoint(state_.volumeTime, canvas, *state_.session.history, 1);
     c_.Image3->update();
@@ -125,6 +128,7 @@ void ResultViews::DrawVolumeTimeFrame() {
 
 void ResultViews::RedrawVolumeTimeCurve() {
     Canvas canvas(c_.Image3->picture());
+    canvas.setTextScale(textScale(state_.layoutScaleWidth));
     pulmora::RedrawVolumeTimeCurve(state_.volumeTime, canvas, *state_.session.history);
     c_.Image3->update();
 }

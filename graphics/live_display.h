@@ -73,6 +73,8 @@ public:
     void ShowRunClock(double seconds) override;
     void ShowLiveStep(const ModelState& model, const SimulationRecord& run, int sample) override;
     void Beep() override;
+    // The volume-time plot's text scale (the window's scale factor) from the next frame on.
+    void setTextScale(double scale) { volumeTime_.setTextScale(scale); }
 
     // Called after each live step with the recording time it showed, s (the screenshot tool
     // takes its picture here).

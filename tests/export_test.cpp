@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
@@ -67,8 +68,8 @@ struct ExportFixture : MainWindowFixture {
     ImageAnswer image;
     QString heightShown; // the image dialog's height line when it was answered
 
-    TForm1& startWithDialogs() {
-        TForm1& w = start();
+    TForm1& startWithDialogs(int screenWidth = 1280, int screenHeight = 1024) {
+        TForm1& w = start(screenWidth, screenHeight);
         w.interaction().chooseFile = [this](FileDialogKind kind, const QString&) {
             lastKind = kind;
             ++dialogCalls;
@@ -417,6 +418,42 @@ TEST(SavePlotsImage, SvgHoldsTheAxisLabelsAndTheLegendAsText) {
     const int found = foundAtTheirPlace(screen, back, CurveColours[1], 4, &loopPixels);
     EXPECT_GT(loopPixels, 200);
     EXPECT_GT(found, loopPixels * 9 / 10);
+}
+
+// The font size, in the SVG's own pixels, of the text `label` of the plots exported from a
+// window on a screen `width` x `height`; 0 when the label is missing.
+double exportedLabelSize(int width, int height, const QString& label) {
+    ExportFixture f;
+    TForm1& w = f.startWithDialogs(width, height);
+    QApplication::processEvents();
+    f.image = {"SVG", 1000};
+    f.dialogPaths = {f.path("simulations/plots.svg")};
+    w.menuItem("SavePlotsImage1")->trigger();
+    QXmlStreamReader xml(readAll(f.path("simulations/plots.svg")));
+    QStringList sizes; // the font size of each open group
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == u"g") sizes.removeLast();
+        if (token != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"g") {
+            const QString size = xml.attributes().value("font-size").toString();
+            sizes << (size.isEmpty() && !sizes.isEmpty() ? sizes.last() : size);
+        }
+        if (xml.name() == u"text" && xml.readElementText().trimmed() == label)
+            return sizes.isEmpty() ? 0 : sizes.last().toDouble();
+    }
+    return 0;
+}
+
+// The plots' labels grow with the window's scale, as its other text does: on a 2560-pixel
+// screen they are twice the size they are on a 1280-pixel one.
+TEST(PlotText, GrowsWithTheWindowsScale) {
+    for (const char* label : {"Vol (l)", "t (s)"}) {
+        const double designed = exportedLabelSize(1280, 1024, label);
+        const double large = exportedLabelSize(2560, 1440, label);
+        ASSERT_GT(designed, 0) << label;
+        EXPECT_NEAR(large / designed, 2.0, 0.15) << label;
+    }
 }
 
 struct FailureCase {

@@ -75,6 +75,9 @@ const QPaintDevice* Canvas::device() const {
 
 void Canvas::setFontSize(int points) {
     setFontPoints(font_, points);
+    if (textScale_ != 1.0)
+        font_.setPixelSize(
+            std::max(1, static_cast<int>(std::nearbyint(font_.pixelSize() * textScale_))));
 }
 
 int Canvas::fontSize() const {

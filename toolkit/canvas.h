@@ -59,8 +59,11 @@ public:
     BrushStyle brushStyle() const { return brushStyle_; }
     void setFont(const QFont& f) { font_ = f; }
     QFont& font() { return font_; }
-    // Font size in points, as the drawings give it; the pixel size follows the screen's 96 dpi.
+    // Font size in points, as the drawings give it; the pixel size follows the screen's 96 dpi
+    // times the text scale, which is the window's scale factor, so that the plots' labels grow
+    // with the rest of the window's text.
     void setFontSize(int points);
+    void setTextScale(double scale) { textScale_ = scale > 0 ? scale : 1.0; }
     int fontSize() const;
     void setFontColor(const QColor& c) { fontColor_ = c; }
     QColor fontColor() const { return fontColor_; }
@@ -101,6 +104,7 @@ private:
     BrushStyle brushStyle_ = BrushStyle::Solid;
     QColor fontColor_ = Qt::black;
     QFont font_;
+    double textScale_ = 1.0;
 };
 
 } // namespace pulmora
