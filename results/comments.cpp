@@ -2,15 +2,18 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 namespace pulmora {
 
 namespace {
 
 // "#" followed by a decimal number equal to n, and nothing else.
-bool startsSection(const std::string& line, int n) {
+bool startsSection(std::string_view line, int n) {
     if (line.size() < 2 || line[0] != '#') return false;
-    const char* begin = line.c_str() + 1;
+    // strtol's reading: leading white space and a sign are allowed before the digits.
+    const std::string text(line.substr(1));
+    const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
     const long number = std::strtol(begin, &end, 10);
@@ -20,15 +23,18 @@ bool startsSection(const std::string& line, int n) {
 } // namespace
 
 std::string commentSection(const std::string& fileText, int n) {
+    // Lines are looked at in place: a damaged file of a million empty lines is read in one pass
+    // without a string made per line.
+    const std::string_view text(fileText);
     std::string section;
     bool collecting = false;
     std::size_t start = 0;
-    while (start <= fileText.size()) {
-        std::size_t end = fileText.find('\n', start);
-        if (end == std::string::npos) end = fileText.size();
-        std::string line = fileText.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (startsSection(line, n)) {
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line[0] == '#' && startsSection(line, n)) {
             section.clear();
             collecting = true;
         } else if (line == "*") {
@@ -36,7 +42,7 @@ std::string commentSection(const std::string& fileText, int n) {
         } else if (collecting) {
             section += line;
         }
-        if (end == fileText.size()) break;
+        if (end == text.size()) break;
         start = end + 1;
     }
     return section;

@@ -13,6 +13,9 @@ bash scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 export QT_QPA_PLATFORM=offscreen
+# Qt seeds its hash tables at random in every process, which would steer the fuzzer's coverage
+# differently from run to run; a fixed seed keeps "the same seed, the same run".
+export QT_HASH_SEED=0
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp"
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 chmod 700 "$XDG_RUNTIME_DIR"
