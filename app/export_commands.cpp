@@ -167,18 +167,6 @@ QRect ExportCommands::plotsArea() const {
     return c_.Image2->geometry().united(c_.Image3->geometry());
 }
 
-QImage ExportCommands::PlotsScreenImage() const {
-    const QRect area = plotsArea();
-    QImage image(area.size(), QImage::Format_RGB32);
-    // Between the plots lies the window's own face, as on the screen.
-    image.fill(c_.client->palette().color(QPalette::Window));
-    QPainter p(&image);
-    for (ImageBox* plot : {c_.Image2, c_.Image3})
-        plot->render(&p, plot->geometry().topLeft() - area.topLeft(), QRegion(),
-                     QWidget::DrawChildren);
-    return image;
-}
-
 void ExportCommands::ExportRunCsv() {
     const RunHistory& history = *state_.session.history;
     const int slot =

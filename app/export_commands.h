@@ -20,11 +20,9 @@ public:
     void connectControls(); // the two items of the menu "File"
     void ExportRunCsv();    // "Export run as CSV…": the selected run, else the reference
     void SavePlotsImage();  // "Save plots as image…": both plots as PNG or SVG
-    // The two plots as they are on the screen, in their places (the flow-volume loop above
-    // the volume-time curve), at the screen's size.
-    QImage PlotsScreenImage() const;
-    // The same plots drawn afresh: a picture of `size` device pixels, and an SVG of shapes and
-    // text whose size is `size` pixels.
+    // The two plots in their places (the flow-volume loop above the volume-time curve) drawn
+    // afresh: a picture of `size` device pixels, and an SVG of shapes and text whose size is
+    // `size` pixels.
     QImage PlotsImage(QSize size) const;
     QByteArray PlotsSvg(QSize size) const;
 

@@ -379,9 +379,6 @@ void TForm1::ExportRunCsv1Click() {
 void TForm1::SavePlotsImage1Click() {
     export_->SavePlotsImage();
 }
-QImage TForm1::PlotsScreenImage() const {
-    return export_->PlotsScreenImage();
-}
 
 InterpretationCommands& TForm1::interpretation() {
     return *interpretation_;

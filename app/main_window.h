@@ -128,7 +128,6 @@ public:
     // Export.
     void ExportRunCsv1Click();
     void SavePlotsImage1Click();
-    QImage PlotsScreenImage() const;
 
     // Lays the window out again for the client area it has now, keeping what it shows; the
     // window does so itself whenever its size or its screen changes.
