@@ -102,14 +102,6 @@ constexpr int kClockBasePeriod = 910;
 constexpr int kClockPeriodPerSubStep = 12;
 constexpr double kMsPerSecond = 1000;
 
-// The volume-time curve takes a sample every 100 ms.
-constexpr int kVolumeTimePeriod = 100;
-
-// The flow-volume loop's sampling periods, ms: coarse while the lungs fill, fine from the start
-// of the pressure rise until 1 s after its end, where the flow changes fastest, then medium.
-constexpr int kInspirationSamplePeriod = 60;
-constexpr int kForcedSamplePeriod = 2;
-constexpr int kTailSamplePeriod = 30;
 constexpr double kFineSamplingAfterRise = 1; // s
 // The first three loop samples are stored as they are; later ones are smoothed.
 constexpr int kUnsmoothedSamples = 3;

@@ -94,6 +94,16 @@ struct RunSummary {
     bool stopped = false;          // ended by StopRequested(): nothing of the run is valid
 };
 
+// The volume-time curve takes a sample every 100 ms.
+constexpr int kVolumeTimePeriod = 100;
+
+// The flow-volume loop's sampling periods, ms: coarse while the lungs fill, fine from the start
+// of the pressure rise until 1 s after its end, where the flow changes fastest, then medium.
+// Readers of a stored loop rebuild its time base from them.
+constexpr int kInspirationSamplePeriod = 60;
+constexpr int kForcedSamplePeriod = 2;
+constexpr int kTailSamplePeriod = 30;
+
 // Whether the loop takes a sample in this recorded millisecond: every 60 ms during the maximal
 // inspiration and the pause at total lung capacity, every 2 ms from the start of the pressure
 // rise (at riseStart) until one second after its end (at riseEnd), every 30 ms afterwards.

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "core/manoeuvre_driver.h"
+#include "core/parameter_set.h"
 #include "core/simulation_record.h"
 #include "results/interpretation.h"
 
@@ -16,13 +17,7 @@ namespace pulmora {
 
 namespace {
 
-// The periods of loopSampleDue (core/manoeuvre_driver.cpp) and of the volume-time curve, ms.
-constexpr int kInspirationStep = 60;
-constexpr int kForcedStep = 2;
-constexpr int kTailStep = 30;
-constexpr int kVolumeTimeStep = 100;
 constexpr double kMsPerSecond = 1000;
-constexpr int kDisplayTotalAirflowCode = 1;
 
 std::string litres(double v) {
     char buffer[32];
@@ -53,10 +48,11 @@ struct Anchor {
 
 // The loop's three sampling phases, in the order they come.
 enum Phase : int { kFilling = 0, kForced = 1, kTail = 2, kPhases = 3 };
-constexpr int kPhaseStep[kPhases] = {kInspirationStep, kForcedStep, kTailStep};
+constexpr int kPhaseStep[kPhases] = {kInspirationSamplePeriod, kForcedSamplePeriod,
+                                     kTailSamplePeriod};
 // Where both curves sample in the same millisecond: every 300 ms while the loop samples every
 // 60 or 30 ms, every 100 ms while it samples every 2 ms.
-constexpr int kSharedPeriod[kPhases] = {300, kVolumeTimeStep, 300};
+constexpr int kSharedPeriod[kPhases] = {300, kVolumeTimePeriod, 300};
 
 // How the samples between two anchors are spaced: `before` samples at the first anchor's
 // period, then one sample after `gap` ms, then the rest at the second anchor's period.
@@ -83,7 +79,7 @@ Spacing spacing(int from, int to, int start, int c, int d) {
     for (int p = 0; p < c; ++p) {
         const int gap = d - oldStep * p - newStep * (c - 1 - p);
         const int at = start + oldStep * p + gap;
-        if (gap >= kForcedStep && gap <= std::max(oldStep, newStep) && at % newStep == 0) {
+        if (gap >= kForcedSamplePeriod && gap <= std::max(oldStep, newStep) && at % newStep == 0) {
             sp.possible = true;
             sp.before = p;
             sp.gap = gap;
@@ -131,7 +127,7 @@ LoopTimes reconstructLoopTimes(const SimulationRecord& record) {
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(record.volumeCurve[i]);
         const auto it = vt.find(bits);
         if (it != vt.end() && it->second >= 0 && loop[bits] == i)
-            a.push_back({i, kVolumeTimeStep * (it->second + 1)});
+            a.push_back({i, kVolumeTimePeriod * (it->second + 1)});
     }
     // The longest chain of anchors, each given a phase, in which the phases never go back and
     // every step between two anchors is a spacing the sampling allows.
@@ -180,9 +176,9 @@ LoopTimes reconstructLoopTimes(const SimulationRecord& record) {
     const Anchor& first = a[chain.front() / kPhases];
     const Anchor& last = a[chain.back() / kPhases];
     ms[first.n] = first.ms;
-    for (int k = first.n - 1; k >= 0; --k) ms[k] = ms[k + 1] - kInspirationStep;
+    for (int k = first.n - 1; k >= 0; --k) ms[k] = ms[k + 1] - kInspirationSamplePeriod;
     ms[last.n] = last.ms;
-    for (int k = last.n + 1; k < n; ++k) ms[k] = ms[k - 1] + kTailStep;
+    for (int k = last.n + 1; k < n; ++k) ms[k] = ms[k - 1] + kTailSamplePeriod;
     if (ms[0] <= 0) {
         out.reason = "the loop's samples do not follow the examination's sampling steps";
         return out;
@@ -234,7 +230,7 @@ BlowQuality analyseBlow(const SimulationRecord& record, const std::vector<double
     // The peak-flow point: the loop's own peak when it records the airflow, else the steepest
     // fall of the volume between two samples.
     double tPeak = 0, ePeak = 0, pef = 0;
-    if (record.displayVariableCode == static_cast<float>(kDisplayTotalAirflowCode)) {
+    if (record.displayVariableCode == static_cast<float>(kDisplayTotalAirflow)) {
         int kp = -1;
         for (int k = kmax + 1; k <= kmin; ++k)
             if (record.flowCurve[k] < 0 && (kp < 0 || record.flowCurve[k] < record.flowCurve[kp]))
